@@ -1,0 +1,7 @@
+#include "huemetry/ColorHunterLab.h"
+
+namespace huemetry {
+
+ColorGeneric ColorHunterLab::toGeneric() { return ColorGeneric(L, a, b); }
+
+}  // namespace huemetry

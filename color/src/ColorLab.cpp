@@ -1,0 +1,7 @@
+#include "huemetry/ColorLab.h"
+
+namespace huemetry {
+
+ColorGeneric ColorLab::toGeneric() const { return ColorGeneric(L, a, b); }
+
+}  // namespace huemetry

@@ -1,0 +1,7 @@
+#include "huemetry/ColorYUV.h"
+
+namespace huemetry {
+
+ColorGeneric ColorYUV::toGeneric() const { return ColorGeneric(Y, U, V); }
+
+}  // namespace huemetry

@@ -1,0 +1,7 @@
+#include "huemetry/ColorYxy.h"
+
+namespace huemetry {
+
+ColorGeneric ColorYxy::toGeneric() const { return ColorGeneric(Y, x, y); }
+
+}  // namespace huemetry
