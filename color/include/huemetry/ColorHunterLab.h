@@ -7,6 +7,8 @@
 #include "huemetry/ColorIlluminantObserver.h"
 #include "huemetry/HuemetryExport.h"
 #include "huemetry/RGBSpaces.h"
+#include "huemetry/ThresholdCoordinate.h"
+#include "huemetry/ThresholdLimit.h"
 
 namespace huemetry {
 
@@ -43,6 +45,10 @@ class HUEMETRY_EXPORT ColorHunterLab {
   ColorYUV toYUV(RGBSpaces space);
   // a / b, or 0 when b is 0.
   double chromaRatio();
+
+  // Bounds and display names of the thresholds the application sets on this class's values.
+  static ThresholdLimit getThresholdLimit(ThresholdCoordinate coordinate);
+  static const char* getThresholdCoordinateName(ThresholdCoordinate coordinate);
 
  private:
   // Undoes the scale and offset of the Hunter parameters on the given XYZ.

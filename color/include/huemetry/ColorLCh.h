@@ -6,6 +6,8 @@
 #include "huemetry/ColorIlluminantObserver.h"
 #include "huemetry/HuemetryExport.h"
 #include "huemetry/RGBSpaces.h"
+#include "huemetry/ThresholdCoordinate.h"
+#include "huemetry/ThresholdLimit.h"
 
 namespace huemetry {
 
@@ -40,6 +42,10 @@ class HUEMETRY_EXPORT ColorLCh {
   ColorYxy toYxy() const;
   ColorRGB toRGB(RGBSpaces space) const;
   ColorYUV toYUV(RGBSpaces space) const;
+
+  // Bounds and display names of the thresholds the application sets on this class's values.
+  static ThresholdLimit getThresholdLimit(ThresholdCoordinate coordinate);
+  static const char* getThresholdCoordinateName(ThresholdCoordinate coordinate);
 };
 
 static_assert(sizeof(ColorLCh) == 32, "crosses library boundaries by value");

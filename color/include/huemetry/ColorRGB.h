@@ -7,6 +7,8 @@
 #include "huemetry/CompandingType.h"
 #include "huemetry/HuemetryExport.h"
 #include "huemetry/RGBSpaces.h"
+#include "huemetry/ThresholdCoordinate.h"
+#include "huemetry/ThresholdLimit.h"
 
 namespace huemetry {
 
@@ -59,6 +61,10 @@ class HUEMETRY_EXPORT ColorRGB {
 
   // Clips each component into 0..1 when `normalized`, else into 0..255.
   void colorSaturation(bool normalized);
+
+  // Bounds and display names of the thresholds the application sets on this class's values.
+  static ThresholdLimit getThresholdLimit(ThresholdCoordinate coordinate);
+  static const char* getThresholdCoordinateName(ThresholdCoordinate coordinate);
 
  private:
   ColorRGB compandingGamma(double gamma) const;

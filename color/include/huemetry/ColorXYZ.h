@@ -8,6 +8,8 @@
 #include "huemetry/HuemetryExport.h"
 #include "huemetry/HunterLabConversionParameters.h"
 #include "huemetry/RGBSpaces.h"
+#include "huemetry/ThresholdCoordinate.h"
+#include "huemetry/ThresholdLimit.h"
 
 namespace huemetry {
 
@@ -65,6 +67,10 @@ class HUEMETRY_EXPORT ColorXYZ {
 
   // One set for the whole process, scale 1 and offset 0 until loaded or written; unlocked.
   static HunterLabConversionParameters hunterLabConversionParameters_;
+
+  // Bounds and display names of the thresholds the application sets on this class's values.
+  static ThresholdLimit getThresholdLimit(ThresholdCoordinate coordinate);
+  static const char* getThresholdCoordinateName(ThresholdCoordinate coordinate);
 
  private:
   // The coordinates the Hunter formulas see: scaled, offset and clipped at 0.

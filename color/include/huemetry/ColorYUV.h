@@ -6,6 +6,8 @@
 #include "huemetry/ColorIlluminantObserver.h"
 #include "huemetry/HuemetryExport.h"
 #include "huemetry/RGBSpaces.h"
+#include "huemetry/ThresholdCoordinate.h"
+#include "huemetry/ThresholdLimit.h"
 
 namespace huemetry {
 
@@ -40,6 +42,10 @@ class HUEMETRY_EXPORT ColorYUV {
   ColorLuv toLuv(ColorIlluminantObserver illuminantObserver) const;
   ColorHunterLab toHunterLab(ColorIlluminantObserver illuminantObserver) const;
   ColorYxy toYxy(ColorIlluminantObserver illuminantObserver) const;
+
+  // Bounds and display names of the thresholds the application sets on this class's values.
+  static ThresholdLimit getThresholdLimit(ThresholdCoordinate coordinate);
+  static const char* getThresholdCoordinateName(ThresholdCoordinate coordinate);
 };
 
 static_assert(sizeof(ColorYUV) == 32, "crosses library boundaries by value");

@@ -5,6 +5,8 @@
 
 #include "huemetry/ColorIlluminantObserver.h"
 #include "huemetry/HuemetryExport.h"
+#include "huemetry/ThresholdCoordinate.h"
+#include "huemetry/ThresholdLimit.h"
 
 namespace huemetry {
 
@@ -25,6 +27,10 @@ class HUEMETRY_EXPORT ColorYellowness {
   ColorGeneric toGeneric() const;
   // yellowness minus the reference's.
   double differenceFromReference(ColorYellowness reference) const;
+
+  // Bounds and display names of the thresholds the application sets on this class's values.
+  static ThresholdLimit getThresholdLimit(ThresholdCoordinate coordinate);
+  static const char* getThresholdCoordinateName(ThresholdCoordinate coordinate);
 };
 
 static_assert(sizeof(ColorYellowness) == 16, "crosses library boundaries by value");

@@ -6,6 +6,8 @@
 #include "huemetry/ColorIlluminantObserver.h"
 #include "huemetry/HuemetryExport.h"
 #include "huemetry/RGBSpaces.h"
+#include "huemetry/ThresholdCoordinate.h"
+#include "huemetry/ThresholdLimit.h"
 
 namespace huemetry {
 
@@ -39,6 +41,10 @@ class HUEMETRY_EXPORT ColorYxy {
   ColorHunterLab toHunterLab() const;
   ColorRGB toRGB(RGBSpaces space) const;
   ColorYUV toYUV(RGBSpaces space) const;
+
+  // Bounds and display names of the thresholds the application sets on this class's values.
+  static ThresholdLimit getThresholdLimit(ThresholdCoordinate coordinate);
+  static const char* getThresholdCoordinateName(ThresholdCoordinate coordinate);
 };
 
 static_assert(sizeof(ColorYxy) == 32, "crosses library boundaries by value");
