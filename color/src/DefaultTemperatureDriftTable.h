@@ -1,0 +1,11 @@
+#pragma once
+// The drift table a device has until its own is stored: 31 rows from 13 to 43 degrees.
+
+namespace huemetry {
+
+inline constexpr unsigned int defaultTemperatureDriftRows = 31;
+
+// {temperature in degrees Celsius, factor of channel 1, channel 2, channel 3}
+extern const double defaultTemperatureDriftLUT[defaultTemperatureDriftRows][4];
+
+}  // namespace huemetry

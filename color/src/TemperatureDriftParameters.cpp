@@ -1,0 +1,239 @@
+#include "huemetry/TemperatureDriftParameters.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CalibrationErrorTexts.h"
+#include "DefaultTemperatureDriftTable.h"
+
+namespace huemetry {
+
+namespace errors = calibration_errors;
+
+namespace {
+
+constexpr unsigned int capacity = TemperatureDriftParameters::lutCapacity_;
+
+bool rowCountInRange(unsigned int n) { return n >= 1 && n <= capacity; }
+
+// --- Reading the drift table file -----------------------------------------------------------
+// The file is a sequence of words and numbers separated by any white space, line ends included.
+// Every token is bounded, so that neither a long word nor a long number is cut and its rest
+// read as the next token.
+
+constexpr std::size_t maxWordLength = 127;
+constexpr std::size_t maxNumberLength = 63;
+
+bool isSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The next token into `token`; false at the end of the file. A token longer than `maxLength`
+// throws `tooLong`.
+bool readToken(std::FILE* file, std::size_t maxLength, const char* tooLong, std::string& token) {
+  token.clear();
+  int c = std::fgetc(file);
+  while (c != EOF && isSpace(c)) c = std::fgetc(file);
+  while (c != EOF && !isSpace(c)) {
+    if (token.size() == maxLength) throw tooLong;
+    token.push_back(static_cast<char>(c));
+    c = std::fgetc(file);
+  }
+  return !token.empty();
+}
+
+void skipLine(std::FILE* file) {
+  int c = std::fgetc(file);
+  while (c != EOF && c != '\n') c = std::fgetc(file);
+}
+
+// A whole token as a signed 32-bit integer, as "%d" writes it.
+bool parseInt32(const std::string& token, std::int32_t& value) {
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed = std::strtoll(token.c_str(), &end, 10);
+  if (end == token.c_str() || *end != '\0' || errno == ERANGE) return false;
+  if (parsed < INT32_MIN || parsed > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(parsed);
+  return true;
+}
+
+// A whole token as a finite real number.
+bool parseFinite(const std::string& token, double& value) {
+  char* end = nullptr;
+  value = std::strtod(token.c_str(), &end);
+  return end != token.c_str() && *end == '\0' && std::isfinite(value);
+}
+
+// Closes the file on every way out of the reader.
+class FileCloser {
+ public:
+  explicit FileCloser(std::FILE* file) : file_(file) {}
+  ~FileCloser() { std::fclose(file_); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  std::FILE* file_;
+};
+
+}  // namespace
+
+TemperatureDriftLUTBounds::TemperatureDriftLUTBounds() : minTemperature(0.0), maxTemperature(0.0) {}
+
+TemperatureDriftParameters::TemperatureDriftParameters() : lut{}, totLUTEntries(0), lutBounds() {
+  setTemperatureDriftLUT(const_cast<double*>(&defaultTemperatureDriftLUT[0][0]),
+                         defaultTemperatureDriftRows);
+}
+
+TemperatureDriftParameters::TemperatureDriftParameters(double* rows, unsigned int n)
+    : lut{}, totLUTEntries(0), lutBounds() {
+  setTemperatureDriftLUT(rows, n);
+}
+
+TemperatureDriftParameters::TemperatureDriftParameters(TemperatureDriftLUTBounds bounds,
+                                                       unsigned int n)
+    : lut{}, totLUTEntries(n), lutBounds(bounds) {
+  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
+  setTemperatureStepsGivenLUTBounds();
+}
+
+void TemperatureDriftParameters::setTemperatureDriftLUT(double* rows, unsigned int n) {
+  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
+  std::memcpy(lut, rows, sizeof(double) * 4 * n);
+  totLUTEntries = n;
+  lutBounds.minTemperature = lut[0][0];
+  lutBounds.maxTemperature = lut[n - 1][0];
+}
+
+// Kept as the devices' tables were made: the step divides the span by the row count, not by
+// the number of intervals, so the last row lies one step below the upper bound.
+void TemperatureDriftParameters::setTemperatureStepsGivenLUTBounds() {
+  const double step = (lutBounds.maxTemperature - lutBounds.minTemperature) / totLUTEntries;
+  for (unsigned int i = 0; i < totLUTEntries; ++i) {
+    lut[i][0] = lutBounds.minTemperature + i * step;
+  }
+}
+
+void TemperatureDriftParameters::computeTemperatureIndex(double temperature, unsigned int& lower,
+                                                         unsigned int& upper) const {
+  const unsigned int n = totLUTEntries;
+  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
+  if (std::isnan(temperature)) throw errors::invalidTemperature;
+  const double minimum = lutBounds.minTemperature;
+  // Both comparisons are strict: a temperature equal to a bound is bracketed below.
+  if (minimum > temperature) {
+    lower = upper = 0;
+  } else if (temperature > lutBounds.maxTemperature) {
+    lower = upper = n - 1;
+  } else {
+    const double offset = temperature - minimum;
+    // Bounds wider than the rows in use (or not numbers) would put the lower row past them.
+    if (!(offset < n)) throw errors::temperatureOutsideLUT;
+    lower = static_cast<unsigned int>(std::floor(offset));
+    upper = static_cast<unsigned int>(std::floor(temperature - minimum + 1.0));
+    if (upper >= n) upper = n - 1;
+  }
+}
+
+// Straight line through two points: s = (y1 - y0) / (x1 - x0), then y0 - s*x0 + s*x, evaluated
+// in that order so that results match the devices' own interpolation.
+double TemperatureDriftParameters::interpolateValues(double x0, double y0, double x1, double y1,
+                                                     double x) {
+  const double slope = (y1 - y0) / (x1 - x0);
+  return y0 - slope * x0 + slope * x;
+}
+
+ColorGeneric TemperatureDriftParameters::getTemperatureDriftScalingFactor(double temperature) const {
+  unsigned int lower = 0;
+  unsigned int upper = 0;
+  computeTemperatureIndex(temperature, lower, upper);
+  if (lower == upper) return ColorGeneric(lut[lower][1], lut[lower][2], lut[lower][3]);
+  // A row's temperature comes from its index; the temperature column is not read.
+  const double x0 = lutBounds.minTemperature + lower;
+  const double x1 = lutBounds.minTemperature + upper;
+  return ColorGeneric(interpolateValues(x0, lut[lower][1], x1, lut[upper][1], temperature),
+                      interpolateValues(x0, lut[lower][2], x1, lut[upper][2], temperature),
+                      interpolateValues(x0, lut[lower][3], x1, lut[upper][3], temperature));
+}
+
+void TemperatureDriftParameters::setTemperatureDriftLUT(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) throw errors::cantOpenDriftFile;
+  FileCloser closer(file);
+
+  skipLine(file);  // the title, whatever it says
+  std::string token;
+  std::int32_t steps = 0;
+  if (!readToken(file, maxWordLength, errors::invalidDriftFile, token) ||
+      !readToken(file, maxNumberLength, errors::invalidStepNumber, token) ||
+      !parseInt32(token, steps) || steps < 1 || steps > static_cast<std::int32_t>(capacity)) {
+    throw errors::invalidStepNumber;
+  }
+  double scale = 0.0;
+  if (!readToken(file, maxWordLength, errors::invalidDriftFile, token) ||
+      !readToken(file, maxNumberLength, errors::invalidScale, token) ||
+      !parseFinite(token, scale) || scale == 0.0) {
+    throw errors::invalidScale;
+  }
+
+  const unsigned int n = static_cast<unsigned int>(steps);
+  double rows[capacity][4];
+  for (unsigned int i = 0; i < n; ++i) {
+    if (!readToken(file, maxNumberLength, errors::invalidDriftFile, token) ||
+        !parseFinite(token, rows[i][0])) {
+      throw errors::invalidDriftFile;
+    }
+    for (int c = 1; c <= 3; ++c) {
+      std::int32_t count = 0;
+      if (!readToken(file, maxNumberLength, errors::invalidDriftFile, token) ||
+          !parseInt32(token, count)) {
+        throw errors::invalidDriftFile;
+      }
+      rows[i][c] = static_cast<double>(count) / scale;
+    }
+  }
+
+  std::memcpy(lut, rows, sizeof(double) * 4 * n);
+  totLUTEntries = n;
+  lutBounds.minTemperature = lut[0][0];
+  lutBounds.maxTemperature = lut[n - 1][0];
+}
+
+void TemperatureDriftParameters::exportTemperatureDriftLUT(const char* path, double scale) const {
+  const unsigned int n = totLUTEntries;
+  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
+  // Everything is checked before the file is touched: a refused table writes nothing.
+  char scaleText[64];
+  std::snprintf(scaleText, sizeof scaleText, "%10.1f", scale);
+  const double scaleAsRead = std::strtod(scaleText, nullptr);
+  if (!std::isfinite(scaleAsRead) || scaleAsRead == 0.0) throw errors::invalidScale;
+  std::int32_t counts[capacity][3];
+  for (unsigned int i = 0; i < n; ++i) {
+    if (!std::isfinite(lut[i][0])) throw errors::driftValueOutOfRange;
+    for (int c = 0; c < 3; ++c) {
+      const double scaled = std::floor(scale * lut[i][c + 1] + 0.5);
+      if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) throw errors::driftValueOutOfRange;
+      counts[i][c] = static_cast<std::int32_t>(scaled);
+    }
+  }
+
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) throw errors::cantOpenDriftFile;
+  bool written = std::fprintf(file, "TEMPERATURE DRIFT LUT\n") >= 0 &&
+                 std::fprintf(file, "STEPS %d\n", static_cast<int>(n)) >= 0 &&
+                 std::fprintf(file, "SCALE %s\n", scaleText) >= 0;
+  for (unsigned int i = 0; written && i < n; ++i) {
+    written = std::fprintf(file, "%4.1f\t%d\t%d\t%d\t\n", lut[i][0], counts[i][0], counts[i][1],
+                           counts[i][2]) >= 0;
+  }
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) throw errors::cantWriteDriftFile;
+}
+
+}  // namespace huemetry
