@@ -1,0 +1,22 @@
+#pragma once
+// The four item orders of a database. The order they give, equal keys included, is that of
+// the classic selection sort the database has always used: for each position k, exchange
+// item k with the first item of [k, n) whose key comes first.
+
+#include <vector>
+
+#include "swatchbank/ColorDatabaseItem.h"
+
+namespace swatchbank {
+
+enum SortType : unsigned {
+  SORT_NAME_DESCENDING = 0,
+  SORT_NAME_ASCENDING = 1,
+  SORT_DATE_NEWEST_FIRST = 2,
+  SORT_DATE_OLDEST_FIRST = 3,
+};
+
+// Reorders `items` by `sortType`; any other type leaves them as they are. O(n log n).
+void sortAsSelectionSort(std::vector<ColorDatabaseItem>& items, unsigned sortType);
+
+}  // namespace swatchbank

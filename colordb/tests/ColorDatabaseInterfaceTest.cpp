@@ -1,0 +1,120 @@
+#include "swatchbank/ColorDatabaseInterface.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "DatabaseTestSupport.h"
+
+using swatchbank::ColorDatabaseInterface;
+
+namespace {
+
+// The vtable slot of a virtual member function, from its Itanium C++ ABI representation
+// (pointer field = 1 + byte offset into the vtable).
+template <typename Member>
+std::ptrdiff_t slotOf(Member member) {
+  struct Representation {
+    std::uintptr_t pointer;
+    std::ptrdiff_t adjustment;
+  };
+  static_assert(sizeof(Member) == sizeof(Representation), "Itanium member function pointer");
+  Representation r;
+  std::memcpy(&r, &member, sizeof(r));
+  EXPECT_EQ(1u, r.pointer % sizeof(void*)) << "not a virtual function";
+  return static_cast<std::ptrdiff_t>((r.pointer - 1) / sizeof(void*));
+}
+
+}  // namespace
+
+// Outside callers reach each operation by its position in the vtable: the order is fixed.
+TEST(ColorDatabaseInterface, OperationsKeepTheirSlots) {
+  using I = ColorDatabaseInterface;
+  const struct {
+    const char* operation;
+    std::ptrdiff_t actual;
+    std::ptrdiff_t expected;
+  } slots[] = {
+      {"destroy", slotOf(&I::destroy), 0},
+      {"copyDatabase", slotOf(&I::copyDatabase), 1},
+      {"mergeDatabase", slotOf(&I::mergeDatabase), 2},
+      {"loadFromFile", slotOf(&I::loadFromFile), 3},
+      {"saveToFile", slotOf(&I::saveToFile), 4},
+      {"setItem", slotOf(&I::setItem), 5},
+      {"insertItem", slotOf(&I::insertItem), 6},
+      {"getItem", slotOf(&I::getItem), 7},
+      {"addItem", slotOf(&I::addItem), 8},
+      {"removeItem", slotOf(&I::removeItem), 9},
+      {"swapItems", slotOf(&I::swapItems), 10},
+      {"clear", slotOf(&I::clear), 11},
+      {"sortItems", slotOf(&I::sortItems), 12},
+      {"setItemGroup", slotOf(&I::setItemGroup), 13},
+      {"addGroup", slotOf(&I::addGroup), 14},
+      {"removeGroup", slotOf(&I::removeGroup), 15},
+      {"setGroupName", slotOf(&I::setGroupName), 16},
+      {"getGroupName", slotOf(&I::getGroupName), 17},
+      {"removeAllGroups", slotOf(&I::removeAllGroups), 18},
+      {"getTotItems", slotOf(&I::getTotItems), 19},
+      {"isReadOnly", slotOf(&I::isReadOnly), 20},
+      {"setReadOnly", slotOf(&I::setReadOnly), 21},
+      {"setPassword", slotOf(&I::setPassword), 22},
+      {"getPassword", slotOf(&I::getPassword), 23},
+      {"hasPassword", slotOf(&I::hasPassword), 24},
+      {"isFlagged", slotOf(&I::isFlagged), 25},
+      {"setFlagged", slotOf(&I::setFlagged), 26},
+      {"isEmpty", slotOf(&I::isEmpty), 27},
+      {"getTotGroups", slotOf(&I::getTotGroups), 28},
+  };
+  for (const auto& s : slots) EXPECT_EQ(s.expected, s.actual) << s.operation;
+  EXPECT_EQ(sizeof(void*), sizeof(ColorDatabaseInterface)) << "no data beside the vtable";
+}
+
+TEST(ColorDatabaseInterface, FactoryMakesAnEmptyUnlockedDatabase) {
+  auto db = swatchbank_test::newDatabase();
+  EXPECT_EQ(0u, db->getTotItems());
+  EXPECT_TRUE(db->isEmpty());
+  EXPECT_EQ(1u, db->getTotGroups());
+  EXPECT_EQ("default group", swatchbank_test::groupName(*db, 0));
+  EXPECT_FALSE(db->isReadOnly());
+  EXPECT_FALSE(db->hasPassword());
+  EXPECT_EQ("", swatchbank_test::password(*db));
+  EXPECT_FALSE(db->isFlagged());
+}
+
+// destroy() frees the object and all it holds, whatever its lock; the sanitizer build's leak
+// check confirms nothing is left behind.
+TEST(ColorDatabaseInterface, DestroyEndsEvenALockedFullDatabase) {
+  ColorDatabaseInterface* db = swatchbank::createColorDatabase();
+  for (int i = 0; i < 100; ++i) db->addItem(swatchbank_test::makeItem("item", 1));
+  db->addGroup("one");
+  db->setPassword("secret");
+  db->setReadOnly(true, "");
+  db->destroy();
+}
+
+TEST(ColorDatabaseInterface, FactoryAndVersionAreExportedUnderPlainNames) {
+  void* lib = dlopen(SWATCHBANK_FILE, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(nullptr, lib);
+  using Factory = ColorDatabaseInterface* (*)();
+  using Query = huemetry::Version (*)();
+  auto factory = reinterpret_cast<Factory>(dlsym(lib, "createColorDatabase"));
+  auto query = reinterpret_cast<Query>(dlsym(lib, "getSwatchbankVersion"));
+  ASSERT_NE(nullptr, factory);
+  ASSERT_NE(nullptr, query);
+  ColorDatabaseInterface* db = factory();
+  EXPECT_EQ(1u, db->getTotGroups());
+  db->destroy();
+  EXPECT_EQ(KIT_VERSION_MAJOR, query().major);
+  dlclose(lib);
+}
+
+TEST(ColorDatabaseInterface, VersionIsTheOneTheBuildGaveTheLibrary) {
+  const huemetry::Version v = swatchbank::getSwatchbankVersion();
+  EXPECT_EQ(KIT_VERSION_MAJOR, v.major);
+  EXPECT_EQ(KIT_VERSION_MINOR, v.minor);
+  EXPECT_EQ(KIT_VERSION_BUILD, v.build);
+  EXPECT_EQ(KIT_VERSION_REVISION, v.revision);
+}
