@@ -81,6 +81,20 @@ TEST(ColorDatabaseSort, OrdersLikeTheSelectionSort) {
   }
 }
 
+// A caller may fill all 32 bytes of a name without a terminating zero: the field's end bounds
+// the comparison, and a 31-character prefix still sorts first.
+TEST(ColorDatabaseSort, NamesFillingTheWholeFieldCompareWithinIt) {
+  ColorDatabaseItem full = tagged("", 1);
+  std::memset(full.name, 'x', sizeof(full.name));
+  ColorDatabaseItem prefix = tagged("", 2);
+  std::memset(prefix.name, 'x', sizeof(prefix.name) - 1);
+  Database db = databaseOf({full, prefix, full});
+  db->sortItems(1);
+  EXPECT_EQ(2, db->getItem(0).value1);
+  db->sortItems(0);
+  EXPECT_EQ(2, db->getItem(2).value1);
+}
+
 TEST(ColorDatabaseSort, OneItemOrNoneStaysAsItIs) {
   Database db = newDatabase();
   db->sortItems(1);
