@@ -15,7 +15,12 @@ void DateTime::setDateTime(long long t) {
   const std::time_t seconds = static_cast<std::time_t>(t);
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) return;
-  year = static_cast<std::uint32_t>(local.tm_year + 1900);
+  // The runtime's years since 1900 may be any int: adding 1900 in int could overflow, and a
+  // year before 0 has no unsigned value. Such a time is as unrepresentable as one the runtime
+  // refuses.
+  const long long fullYear = static_cast<long long>(local.tm_year) + 1900;
+  if (fullYear < 0) return;
+  year = static_cast<std::uint32_t>(fullYear);
   month = static_cast<std::uint32_t>(local.tm_mon + 1);
   day = static_cast<std::uint32_t>(local.tm_mday);
   hour = static_cast<std::uint32_t>(local.tm_hour);

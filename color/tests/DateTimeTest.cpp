@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -109,6 +110,27 @@ TEST(DateTime, UnrepresentableTimeKeepsThePreviousValue) {
   DateTime t = at(2024, 3, 5, 9, 7, 2);
   t.setDateTime(0x7fffffffffffffffLL);
   EXPECT_EQ("2024-03-05 09:07:02", print(t, huemetry::DATE_SPACE_TIME));
+}
+
+// The runtime converts times far beyond the 4-digit years, as long as the year fits its int.
+// Instants from the proleptic Gregorian day count (days_from_civil of H. Hinnant, computed by
+// hand): 2147485547-12-31 23:59:59 is the last second the runtime gives (its years since 1900
+// are then the largest int), 0000-01-01 00:00:00 is -62167219200; a second earlier is year -1,
+// which the unsigned year cannot hold, so the value stays as it was.
+TEST(DateTime, ExtremeYearsAreStoredOnlyWhereTheUnsignedYearHoldsThem) {
+  TimeZone zone("UTC0");
+  struct Case { long long t; const char* text; };
+  for (const Case c : {Case{67768036191676799LL, "2147485547-12-31 23:59:59"},
+                       Case{-62167219200LL, "0000-01-01 00:00:00"},
+                       Case{-62167219200LL - 1, "2024-03-05 09:07:02"},
+                       Case{-67768040609740800LL, "2024-03-05 09:07:02"}}) {
+    DateTime t = at(2024, 3, 5, 9, 7, 2);
+    t.setDateTime(c.t);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    EXPECT_STREQ(c.text, buffer) << c.t;
+  }
 }
 
 TEST(DateTime, CompareOrdersFieldByFieldFromTheYear) {

@@ -34,7 +34,7 @@ class HUEMETRY_EXPORT DateTime {
 
   void setCurrDateTime();
   // `t` is seconds since 1970-01-01 00:00:00 UTC, stored as local time. A time the local-time
-  // conversion cannot represent leaves the value unchanged.
+  // conversion cannot represent, or one before the year 0, leaves the value unchanged.
   void setDateTime(long long t);
 
   // Writes the text of `format` and a terminating zero into `out`, which must hold 24 bytes for
