@@ -75,3 +75,13 @@ function(krx_add_benchmark target)
     set_tests_properties(${target}.brief PROPERTIES LABELS bench TIMEOUT 300)
   endif()
 endfunction()
+
+# krx_add_fuzzer(<Name> SOURCES ... [LINK ...])
+# A libFuzzer program fuzz_<Name> (KRX_FUZZ builds only), fed from the seed corpus kept in
+# fuzz/corpus/<Name>/ beside its source; scripts/test.d/fuzz.sh runs each for a bounded time.
+function(krx_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LINK})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
