@@ -1,0 +1,22 @@
+#pragma once
+// Saves a whole file so that a failure never costs the file that was there before: the bytes
+// go to a new file beside the target, which takes the target's place only once every byte
+// is written and the file is closed.
+
+#include <cstddef>
+
+namespace swatchbank {
+
+enum class FileReplacementStatus {
+  Ok,
+  CannotOpen,   // the target is a folder or write-protected, or no file can be made beside it
+  WriteFailed,  // a write or the final move failed (a full disk, a file size limit)
+  CloseFailed,
+};
+
+// Writes `size` bytes at `data` as the file `path`, creating or replacing it. A replaced
+// file's permissions are kept. On any failure the new file is removed and the old one stays.
+FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
+                                          std::size_t size);
+
+}  // namespace swatchbank
