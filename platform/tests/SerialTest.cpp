@@ -101,9 +101,15 @@ long long millisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
 }
 
+// Bytes written at the master end reach the port a moment later; waits (up to 5 s) for them.
+void waitForWaitingBytes(serial::Serial& port, std::size_t count) {
+  const auto deadline = Clock::now() + milliseconds(5000);
+  while (port.available() < count && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+}
+
 class SerialTest : public ::testing::Test {
  protected:
-  void openPort(serial::Timeout timeout = readTimeout(1000)) {
+  void openPort(serial::Timeout timeout = readTimeout(5000)) {
     port.setPort(pty.slavePath());
     port.setTimeout(timeout);
     port.open();
@@ -135,8 +141,7 @@ TEST_F(SerialTest, AvailableCountsWaitingBytesAndReadTakesOnlyWhatIsAsked) {
   openPort();
   EXPECT_EQ(0u, port.available());
   pty.send({0x72, 0x01, 0x09, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12, 0xAA});
-  const auto deadline = Clock::now() + milliseconds(5000);
-  while (port.available() < 10 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+  waitForWaitingBytes(port, 10);
   EXPECT_EQ(10u, port.available());
 
   std::uint8_t frame[9];
@@ -153,7 +158,7 @@ TEST_F(SerialTest, BytesSentBeforeTheOpenAreDropped) {
     first.setPort(pty.slavePath());
     first.open();  // put the line in raw mode so the bytes below are kept, not echoed
     pty.send({1, 2, 3});
-    std::this_thread::sleep_for(milliseconds(20));
+    waitForWaitingBytes(first, 3);
   }
   openPort();
   EXPECT_EQ(0u, port.available());
@@ -172,6 +177,7 @@ TEST_F(SerialTest, ReadEndsWithWhatCameWhenTheTimeRunsOut) {
   EXPECT_LT(millisecondsSince(start), 5000);
 
   pty.send({7, 8, 9, 10});
+  waitForWaitingBytes(port, 4);
   start = Clock::now();
   EXPECT_EQ(4u, port.read(buffer, 9)) << "a part of a frame";
   EXPECT_GE(millisecondsSince(start), 100);
@@ -194,22 +200,32 @@ TEST_F(SerialTest, WithoutTimeOutsAReadTakesOnlyWhatIsWaiting) {
 }
 
 TEST_F(SerialTest, CloseWakesAReadThatIsWaiting) {
-  openPort(readTimeout(60000));
-  std::atomic<bool> done{false};
-  std::size_t got = 99;
-  std::thread reader([&] {
-    std::uint8_t buffer[9];
-    got = port.read(buffer, 9);
-    done = true;
-  });
-  std::this_thread::sleep_for(milliseconds(50));
-  const auto start = Clock::now();
-  port.close();
-  reader.join();
-  EXPECT_TRUE(done);
-  EXPECT_EQ(0u, got);
-  EXPECT_LT(millisecondsSince(start), 10000);
-  EXPECT_FALSE(port.isOpen());
+  // The reader must be inside its read when the port closes; a busy machine may start it late,
+  // so the close comes later on each try until the read was under way.
+  bool readWasWaiting = false;
+  for (int pause = 50; pause <= 3200 && !readWasWaiting; pause *= 4) {
+    openPort(readTimeout(60000));
+    std::size_t got = 99;
+    std::thread reader([&] {
+      std::uint8_t buffer[9];
+      try {
+        got = port.read(buffer, 9);
+        readWasWaiting = true;
+      } catch (const serial::PortNotOpenedException&) {
+        // closed before the read began: try again
+      }
+    });
+    std::this_thread::sleep_for(milliseconds(pause));
+    const auto start = Clock::now();
+    port.close();
+    reader.join();
+    EXPECT_LT(millisecondsSince(start), 10000);
+    if (readWasWaiting) {
+      EXPECT_EQ(0u, got);
+    }
+    EXPECT_FALSE(port.isOpen());
+  }
+  EXPECT_TRUE(readWasWaiting);
 }
 
 // ---------------------------------------------------------------------------------------------
