@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,10 +29,19 @@ huemetry::ColorIlluminantObserver pairOfSlot(std::size_t slot) {
 // Copies the zero-terminated text of a fixed field into `out` (a field of `size` bytes), cut
 // to size - 1 characters when the field holds no terminating zero; the rest of `out` is zero.
 void copyFieldText(char* out, const unsigned char* field, std::size_t size) {
-  std::size_t length = 0;
-  while (length < size - 1 && field[length] != 0) ++length;
+  const void* zero = std::memchr(field, 0, size - 1);
+  const std::size_t length =
+      zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - field)
+                      : size - 1;
   std::memcpy(out, field, length);
   std::memset(out + length, 0, size - length);
+}
+
+// A record's name or text field is taken whole, as the writer stores it, and ends with a zero
+// whatever the file holds: a text that fills its field is cut to size - 1 characters.
+void copyRecordText(char* out, const unsigned char* field, std::size_t size) {
+  std::memcpy(out, field, size);
+  out[size - 1] = '\0';
 }
 
 // Writes `text` with its terminating zero and zero bytes up to `size`; at most size - 1
@@ -143,17 +153,27 @@ Head readHead(const unsigned char* bytes) {
   return head;
 }
 
-void readRecord(const unsigned char* bytes, double scale, ColorDatabaseItem& item) {
+// The pair of each slot, in slot order: every color read back carries its own slot's pair.
+struct SlotPairs {
+  huemetry::ColorIlluminantObserver pairs[layout::kColorSlots];
+  SlotPairs() {
+    for (std::size_t slot = 0; slot < layout::kColorSlots; ++slot) pairs[slot] = pairOfSlot(slot);
+  }
+};
+
+void readRecord(const unsigned char* bytes, double scale, const SlotPairs& slots,
+                ColorDatabaseItem& item) {
   LittleEndianReader in(bytes);
   for (std::size_t slot = 0; slot < layout::kColorSlots; ++slot) {
-    const double x = in.i32() / scale;
-    const double y = in.i32() / scale;
-    const double z = in.i32() / scale;
-    item.colorSpaces.spaces[slot] = huemetry::ColorXYZ(x, y, z, pairOfSlot(slot));
+    huemetry::ColorXYZ& xyz = item.colorSpaces.spaces[slot];
+    xyz.X = in.i32() / scale;
+    xyz.Y = in.i32() / scale;
+    xyz.Z = in.i32() / scale;
+    xyz.illuminantObserver = slots.pairs[slot];
   }
-  copyFieldText(item.name, in.take(layout::kRecordNameSize), layout::kRecordNameSize);
+  copyRecordText(item.name, in.take(layout::kRecordNameSize), layout::kRecordNameSize);
   item.group = in.u8();
-  copyFieldText(item.text, in.take(layout::kRecordTextSize), layout::kRecordTextSize);
+  copyRecordText(item.text, in.take(layout::kRecordTextSize), layout::kRecordTextSize);
   // The year comes back as a signed 16-bit number, the other parts as signed 8-bit ones.
   item.date.year = static_cast<std::uint32_t>(static_cast<std::int32_t>(in.i16()));
   for (std::uint32_t* part :
@@ -164,6 +184,42 @@ void readRecord(const unsigned char* bytes, double scale, ColorDatabaseItem& ite
   item.value2 = in.i32() / layout::kValue2Scale;
   item.value3 = in.i32();
   std::memcpy(item.rawData, in.take(layout::kRecordRawDataSize), layout::kRecordRawDataSize);
+}
+
+// Reads `count` scrambled records and the end marker, decoding the records into `items`. The
+// block goes through a small buffer a few records at a time, so that neither memory nor time
+// grows beyond the items themselves. A short block or a wrong end marker raises 9 and takes
+// back every item appended here: the items count only once the whole block has been read.
+void readRecords(std::FILE* file, std::size_t count, double scale,
+                 std::vector<ColorDatabaseItem>& items) {
+  constexpr std::size_t kRecordsPerRead = 512;
+  std::vector<unsigned char> buffer(std::min(kRecordsPerRead, count) * layout::kRecordSize);
+  const std::size_t first = items.size();
+  auto refuse = [&items, first]() {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(first), items.end());
+    raise(ErrorCode::InvalidFile);
+  };
+  // One item made up front is copied for each record, which spares asking the clock for
+  // every item's construction time that the record overwrites anyway.
+  const ColorDatabaseItem blank;
+  const SlotPairs slots;
+  items.reserve(first + count);
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t records = std::min(kRecordsPerRead, count - done);
+    const std::size_t bytes = records * layout::kRecordSize;
+    if (std::fread(buffer.data(), 1, bytes, file) != bytes) refuse();
+    scrambleRecords(buffer.data(), bytes);
+    for (std::size_t i = 0; i < records; ++i) {
+      items.push_back(blank);
+      readRecord(buffer.data() + i * layout::kRecordSize, scale, slots, items.back());
+    }
+    done += records;
+  }
+  unsigned char end[layout::kEndMarkerSize];
+  if (std::fread(end, 1, sizeof end, file) != sizeof end ||
+      LittleEndianReader(end).u32() != layout::kEndMarker) {
+    refuse();
+  }
 }
 
 // True when `file` is a regular file with fewer than `needed` bytes left: a count that promises
@@ -245,27 +301,10 @@ void ColorDatabaseFile::loadBinary(ColorDatabase& database) const {
     }
 
     const std::size_t count = static_cast<std::size_t>(head.items);
-    const std::size_t blockSize = layout::kRecordSize * count;
-    if (shorterThan(file, blockSize + layout::kEndMarkerSize)) raise(ErrorCode::InvalidFile);
-    std::vector<unsigned char> block(blockSize);
-    unsigned char end[layout::kEndMarkerSize];
-    if (std::fread(block.data(), 1, blockSize, file) != blockSize ||
-        std::fread(end, 1, sizeof end, file) != sizeof end ||
-        LittleEndianReader(end).u32() != layout::kEndMarker) {
+    if (shorterThan(file, layout::kRecordSize * count + layout::kEndMarkerSize)) {
       raise(ErrorCode::InvalidFile);
     }
-    scrambleRecords(block.data(), blockSize);
-
-    // Every check is behind us: the records are decoded straight into the database. One item
-    // made up front is copied for each record, which spares asking the clock for every
-    // item's construction time that the record overwrites anyway.
-    const ColorDatabaseItem blank;
-    std::vector<ColorDatabaseItem>& items = database.items();
-    items.reserve(items.size() + count);
-    for (std::size_t i = 0; i < count; ++i) {
-      items.push_back(blank);
-      readRecord(block.data() + i * layout::kRecordSize, head.scale, items.back());
-    }
+    readRecords(file, count, head.scale, database.items());
     database.setLocked((head.flags & layout::kFlagReadOnly) != 0);
     database.setFlag((head.flags & layout::kFlagFlagged) != 0);
     database.storePassword(head.password);

@@ -29,8 +29,8 @@ class ColorDatabaseFile {
   // made, 8 when writing fails, 6 when closing fails.
   void saveBinary(const ColorDatabase& database) const;
   // Reads the binary file into `database`, which the caller has unlocked and emptied:
-  // 5 when it cannot be opened, 9 for a damaged file, 6 when closing fails. Items are
-  // appended only once the whole record block has been read and checked.
+  // 5 when it cannot be opened, 9 for a damaged file, 6 when closing fails. A damaged file
+  // leaves no items: they count only once the whole record block has been read and checked.
   void loadBinary(ColorDatabase& database) const;
   // Reads the text import into `database`, which the caller has unlocked and emptied:
   // 5, 6 and 9 as above, "Unknown exception" for a color space without a conversion, and

@@ -6,9 +6,10 @@ namespace swatchbank {
 
 DatabaseItemColorSpaces::DatabaseItemColorSpaces() = default;
 
-DatabaseItemColorSpaces::DatabaseItemColorSpaces(const DatabaseItemColorSpaces& other) noexcept {
-  *this = other;
-}
+// Copies the slots without first setting them to their defaults: items are copied by the
+// thousand when a database is loaded or copied.
+DatabaseItemColorSpaces::DatabaseItemColorSpaces(const DatabaseItemColorSpaces& other) noexcept =
+    default;
 
 DatabaseItemColorSpaces& DatabaseItemColorSpaces::operator=(
     const DatabaseItemColorSpaces& other) noexcept {
