@@ -1,5 +1,6 @@
 // The database file side by side with plain I/O of the same bytes: saving and loading 32,767
-// items against one write() or read() of an equally large file. Each iteration times both, alternating
+// items against one write() or read() of an equally large file, and the text import of 10,000
+// items under 16 blocks against one read() of the import. Each iteration times both, alternating
 // which goes first; the counters give milliseconds per run of each and ours_over_plain (the goal
 // for the binary file: at most 3).
 
@@ -117,8 +118,35 @@ void LoadFullDatabase(benchmark::State& state) {
   if (db->getTotItems() != 32767) state.SkipWithError("the database did not load whole");
 }
 
+// 10,000 Lab colors under each of the 16 illuminant/observer pairs.
+void ImportTextDatabase(benchmark::State& state) {
+  const std::string path = folder().file("import.csv");
+  std::string text = "Benchmark import\nItems;10000\nBlocks;16\nSpace;2\n";
+  const char* illuminants[] = {"A", "C", "D50", "D55", "D65", "F2", "F7", "F11"};
+  char line[128];
+  for (int block = 0; block < 16; ++block) {
+    text += std::string("Illuminant;") + illuminants[block / 2] + "\n";
+    text += block % 2 == 0 ? "Observer;2\n" : "Observer;10\n";
+    for (int i = 0; i < 10000; ++i) {
+      std::snprintf(line, sizeof line, "color %d;%.3f;%.3f;%.3f\n", i, 20.0 + (i % 80),
+                    -60.0 + (i % 120), 40.0 - (i % 90));
+      text += line;
+    }
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+      std::fclose(file) != 0) {
+    std::abort();
+  }
+  const Database db = newDatabase();
+  std::vector<char> bytes(text.size());
+  sideBySide(state, [&] { db->loadFromFile(path.c_str()); }, [&] { plainRead(path, bytes); });
+  if (db->getTotItems() != 10000) state.SkipWithError("the import did not load whole");
+}
+
 BENCHMARK(SaveFullDatabase)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFullDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportTextDatabase)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -27,11 +27,6 @@ using swatchbank::ColorDatabaseItem;
 
 namespace {
 
-ColorIlluminantObserver pairOfSlot(unsigned slot) {
-  return ColorIlluminantObserver(static_cast<huemetry::IlluminantType>(slot / 2),
-                                 static_cast<huemetry::ObserverType>(slot % 2));
-}
-
 void setName(ColorDatabaseItem& item, const char* name) {
   std::memset(item.name, 0, sizeof item.name);
   std::strncpy(item.name, name, sizeof item.name - 1);

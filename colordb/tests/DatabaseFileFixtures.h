@@ -14,9 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "huemetry/Colors.h"
+
 namespace fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The illuminant/observer pair of a color slot: slot = illuminant x 2 + observer.
+inline huemetry::ColorIlluminantObserver pairOfSlot(unsigned slot) {
+  return huemetry::ColorIlluminantObserver(static_cast<huemetry::IlluminantType>(slot / 2),
+                                           static_cast<huemetry::ObserverType>(slot % 2));
+}
 
 // A folder of its own for each test process, removed with everything in it afterwards.
 class TempFolder {
