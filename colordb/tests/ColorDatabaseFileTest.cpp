@@ -176,6 +176,11 @@ TEST(DatabaseFile, ScaledIntegersTruncateCoordinatesAndRoundValue2) {
       const ColorDatabaseItem loaded = back->getItem(0);
       EXPECT_DOUBLE_EQ(c.readBack, loaded.colorSpaces.getColorSpace(pairOfSlot(0)).X);
       EXPECT_DOUBLE_EQ(v.readBack, loaded.value2);
+      // Slots saved with the default D65/2 tag come back tagged with their own pair.
+      for (unsigned slot : {0u, 7u, 15u}) {
+        EXPECT_TRUE(loaded.colorSpaces.getColorSpace(pairOfSlot(slot)).illuminantObserver ==
+                    pairOfSlot(slot));
+      }
     }
   }
 }
@@ -557,4 +562,29 @@ TEST(DatabaseFile, RoundTripKeepsRandomDatabases) {
       EXPECT_EQ(0, std::memcmp(&want.rawData, &got.rawData, sizeof want.rawData));
     }
   }
+}
+
+// A null path raises 3 and a path of more than 255 characters 2, before anything changes.
+TEST(DatabaseFile, PathsAreCheckedFirst) {
+  TempFolder folder;
+  if (folder.path().size() > 200) GTEST_SKIP() << "the temporary folder's path is too long";
+  const std::string longest = folder.path() + "/" + std::string(255 - folder.path().size() - 5, 'p') + ".cdb";
+  ASSERT_EQ(255u, longest.size());
+  const std::string tooLong = "x" + longest;
+  Database db = newDatabase();
+  db->addItem(plainItem("kept"));
+  db->setPassword("pw");
+  db->setReadOnly(true, "");
+  EXPECT_EQ("NULL pointer operation", errorOf([&] { db->saveToFile(nullptr); }));
+  EXPECT_EQ("NULL pointer operation", errorOf([&] { db->loadFromFile(nullptr); }));
+  EXPECT_EQ(kInvalidParameter, errorOf([&] { db->saveToFile(tooLong.c_str()); }));
+  EXPECT_EQ(kInvalidParameter, errorOf([&] { db->loadFromFile(tooLong.c_str()); }));
+  EXPECT_EQ(1u, db->getTotItems());
+  EXPECT_TRUE(db->isReadOnly());
+
+  db->saveToFile(longest.c_str());
+  db->setReadOnly(false, "pw");
+  db->loadFromFile(longest.c_str());
+  EXPECT_EQ(1u, db->getTotItems());
+  EXPECT_TRUE(db->isReadOnly());
 }
