@@ -52,10 +52,19 @@ void writeFieldText(LittleEndianWriter& out, const char* text, std::size_t size)
   out.zeros(size - length);
 }
 
+// XORs every little-endian word of the block with the record mask (which undoes itself). The
+// mask is laid out in the file's byte order once, so the loop is one XOR per word whatever
+// the host's byte order, and the compiler can widen it.
 void scrambleRecords(unsigned char* block, std::size_t size) {
+  unsigned char maskBytes[4];
+  LittleEndianWriter(maskBytes).u32(layout::kRecordMask);
+  std::uint32_t mask;
+  std::memcpy(&mask, maskBytes, sizeof mask);
   for (std::size_t at = 0; at + 4 <= size; at += 4) {
-    std::uint32_t word = LittleEndianReader(block + at).u32() ^ layout::kRecordMask;
-    LittleEndianWriter(block + at).u32(word);
+    std::uint32_t word;
+    std::memcpy(&word, block + at, sizeof word);
+    word ^= mask;
+    std::memcpy(block + at, &word, sizeof word);
   }
 }
 
