@@ -17,12 +17,14 @@ ColorGeneric ColorLab::toGeneric() const { return ColorGeneric(L, a, b); }
 // CIE 15:2004 inverse: fy = (L* + 16)/116, fx = fy + a*/500, fz = fy − b*/200, X = Xn·f⁻¹(fx)…
 ColorXYZ ColorLab::toXYZ() const {
   if (!cielab::pairInRange(illuminantObserver)) return ColorXYZ(-1, -1, -1, kSentinelPair);
-  const double* w = cielab::white(illuminantObserver);
+  // Xw·f⁻¹(fx)·100 with the white on the scale where its Y is 1; a/500 and b/200 as products
+  // with the reciprocals, since this runs per sample and the divider is its bottleneck.
+  const double* w = cielab::scaledWhite(illuminantObserver);
   const double fy = (L + 16) / 116;
-  const double fx = a / 500 + fy;
-  const double fz = fy - b / 200;
-  return ColorXYZ(w[0] * cielab::fInverse(fx) * 100, w[1] * cielab::fInverse(fy) * 100,
-                  w[2] * cielab::fInverse(fz) * 100, illuminantObserver);
+  const double fx = a * (1.0 / 500) + fy;
+  const double fz = fy - b * (1.0 / 200);
+  return ColorXYZ(w[0] * cielab::fInverse(fx), w[1] * cielab::fInverse(fy),
+                  w[2] * cielab::fInverse(fz), illuminantObserver);
 }
 
 // C = √(a² + b²), h = atan2(b, a) in radians, in [0, 2π).

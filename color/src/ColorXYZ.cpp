@@ -49,11 +49,11 @@ ColorYxy ColorXYZ::toYxy() const {
 // CIE 15:2004: L* = 116·f(Y/Yn) − 16, a* = 500·(f(X/Xn) − f(Y/Yn)), b* = 200·(f(Y/Yn) − f(Z/Zn)).
 ColorLab ColorXYZ::toLab() const {
   if (!cielab::pairInRange(illuminantObserver)) return ColorLab(-1, 0, 0, ColorIlluminantObserver());
-  const double* w = cielab::white(illuminantObserver);
-  // Divided by 100 first, then by the white, as the white is on the scale where its Y is 1.
-  const double fx = cielab::f(X / 100 / w[0]);
-  const double fy = cielab::f(Y / 100 / w[1]);
-  const double fz = cielab::f(Z / 100 / w[2]);
+  // X/100/Xw: the white is on the scale where its Y is 1.
+  const double* inverseWhite = cielab::inverseScaledWhite(illuminantObserver);
+  const double fx = cielab::f(X * inverseWhite[0]);
+  const double fy = cielab::f(Y * inverseWhite[1]);
+  const double fz = cielab::f(Z * inverseWhite[2]);
   return ColorLab(116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz), illuminantObserver);
 }
 
