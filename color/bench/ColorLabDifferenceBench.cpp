@@ -5,16 +5,15 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
-#include <chrono>
 #include <random>
 #include <vector>
 
+#include "SideBySide.h"
 #include "huemetry/ColorLab.h"
 
 namespace {
 
 using huemetry::ColorLab;
-using Clock = std::chrono::steady_clock;
 
 struct Pairs {
   std::vector<ColorLab> samples, references;
@@ -55,24 +54,11 @@ template <typename Peer>
 void sideBySide(benchmark::State& state, huemetry::ColorLabDifferenceMode mode, Peer peer) {
   const Pairs& p = randomPairs();
   ColorLab::setColorLabDifferenceMode(mode);
-  Clock::duration ours{}, theirs{};
-  bool oursFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto start = Clock::now();
-      if (oursFirst == (turn == 0)) {
-        benchmark::DoNotOptimize(oursOverAll(p));
-        ours += Clock::now() - start;
-      } else {
-        benchmark::DoNotOptimize(peerOverAll(p, peer));
-        theirs += Clock::now() - start;
-      }
-    }
-    oursFirst = !oursFirst;
-  }
+  const SideBySideTimes t =
+      timeSideBySide(state, [&] { return oursOverAll(p); }, [&] { return peerOverAll(p, peer); });
   const double pairs = static_cast<double>(state.iterations()) * static_cast<double>(p.samples.size());
-  const double oursNs = std::chrono::duration<double, std::nano>(ours).count();
-  const double theirsNs = std::chrono::duration<double, std::nano>(theirs).count();
+  const double oursNs = t.oursSeconds * 1e9;
+  const double theirsNs = t.theirsSeconds * 1e9;
   state.counters["huemetry_ns"] = oursNs / pairs;
   state.counters["lcms_ns"] = theirsNs / pairs;
   state.counters["lcms_over_huemetry"] = oursNs > 0.0 ? theirsNs / oursNs : 0.0;

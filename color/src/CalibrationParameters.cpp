@@ -4,6 +4,7 @@
 
 #include "CalibrationErrorTexts.h"
 #include "CalibrationTargetReferences.h"
+#include "huemetry/ColorADCExtended.h"
 
 namespace huemetry {
 
@@ -68,6 +69,22 @@ CalibrationParameters& CalibrationParameters::operator=(const CalibrationParamet
   return *this;
 }
 
+// Each step reads what the steps before it computed, so they run in this order on a working
+// copy; the results are taken over only when all of them succeeded.
+void CalibrationParameters::computeCalibrationParameters(ColorIlluminantObserver pair) {
+  CalibrationParameters work(*this);
+  work.computeUniformityFactor();
+  work.computeRGBOffset(pair);
+  work.computeTargetCorrectionFactor(work.calibrationData.calibrationTargetMeasures,
+                                     work.targetCorrectionOffset, work.targetCorrectionFactor);
+  work.computeCalibrationMatrix(pair);
+  uniformityFactor = work.uniformityFactor;
+  rgbOffset = work.rgbOffset;
+  targetCorrectionOffset = work.targetCorrectionOffset;
+  targetCorrectionFactor = work.targetCorrectionFactor;
+  calibrationMatrix = work.calibrationMatrix;
+}
+
 // Black/white target correction: offset = current black; factor = (reference white - reference
 // black) / (current white - current black), every count drift-corrected at its own temperature.
 void CalibrationParameters::computeTargetCorrectionFactor(TargetMeasures current,
@@ -78,13 +95,12 @@ void CalibrationParameters::computeTargetCorrectionFactor(TargetMeasures current
   const ColorGeneric referenceWhite = driftCorrected(reference.white, temperatureDriftParameters);
   const ColorGeneric currentBlack = driftCorrected(current.black, temperatureDriftParameters);
   const ColorGeneric currentWhite = driftCorrected(current.white, temperatureDriftParameters);
-  const ColorGeneric span(
-      (referenceWhite.component1 - referenceBlack.component1) /
-          (currentWhite.component1 - currentBlack.component1),
-      (referenceWhite.component2 - referenceBlack.component2) /
-          (currentWhite.component2 - currentBlack.component2),
-      (referenceWhite.component3 - referenceBlack.component3) /
-          (currentWhite.component3 - currentBlack.component3));
+  const ColorGeneric span((referenceWhite.component1 - referenceBlack.component1) /
+                              (currentWhite.component1 - currentBlack.component1),
+                          (referenceWhite.component2 - referenceBlack.component2) /
+                              (currentWhite.component2 - currentBlack.component2),
+                          (referenceWhite.component3 - referenceBlack.component3) /
+                              (currentWhite.component3 - currentBlack.component3));
   if (!allFinite(span) || !allFinite(currentBlack)) throw errors::invalidBlackWhiteMeasures;
   offset = currentBlack;
   factor = span;
@@ -139,6 +155,32 @@ void CalibrationParameters::computeRGBOffset(ColorIlluminantObserver pair) {
   rgbOffset = ColorGeneric(offset[0], offset[1], offset[2]);
 }
 
+// v_c = ((count_c * drift_c) - offset_c) * factor_c * uniformity_c, evaluated in this order: the
+// same arithmetic, operation for operation, as the four static steps chained.
+ColorXYZ CalibrationParameters::calibrateDeviceMeasure(ColorADC measure) {
+  const ColorGeneric f =
+      temperatureDriftParameters.getTemperatureDriftScalingFactor(measure.temperature);
+  const ColorGeneric v(
+      ((static_cast<double>(measure.adc1) * f.component1 - targetCorrectionOffset.component1) *
+       targetCorrectionFactor.component1) *
+          uniformityFactor.component1,
+      ((static_cast<double>(measure.adc2) * f.component2 - targetCorrectionOffset.component2) *
+       targetCorrectionFactor.component2) *
+          uniformityFactor.component2,
+      ((static_cast<double>(measure.adc3) * f.component3 - targetCorrectionOffset.component3) *
+       targetCorrectionFactor.component3) *
+          uniformityFactor.component3);
+  return applyCalibrationMatrix(v, this);
+}
+
+ColorXYZ CalibrationParameters::calibrateDeviceMeasure(ColorADC measure,
+                                                       ColorIlluminantObserver pair) {
+  computeCalibrationMatrix(pair);
+  ColorXYZ xyz = calibrateDeviceMeasure(measure);
+  xyz.illuminantObserver = pair;
+  return xyz;
+}
+
 ColorGeneric CalibrationParameters::applyTemperatureDriftCorrection(
     ColorGeneric value, double temperature, CalibrationParameters* parameters) {
   return driftCorrected(value, temperature, parameters->temperatureDriftParameters);
@@ -157,6 +199,21 @@ ColorGeneric CalibrationParameters::applyUniformityCorrection(ColorGeneric value
   const ColorGeneric& u = parameters->uniformityFactor;
   return ColorGeneric(value.component1 * u.component1, value.component2 * u.component2,
                       value.component3 * u.component3);
+}
+
+// L*a*b* = matrix x terms, summed over the ten terms in order, then converted to XYZ with the
+// white of the matrix's pair.
+ColorXYZ CalibrationParameters::applyCalibrationMatrix(ColorGeneric value,
+                                                       CalibrationParameters* parameters) {
+  const ColorADCExtended t(value);
+  const CalibrationMatrix& m = parameters->calibrationMatrix;
+  double lab[3];
+  for (int k = 0; k < 3; ++k) {
+    double sum = 0.0;
+    for (int j = 0; j < 10; ++j) sum += m.matrix[k][j] * t.terms[j];
+    lab[k] = sum;
+  }
+  return ColorLab(lab[0], lab[1], lab[2], m.illuminantObserver).toXYZ();
 }
 
 }  // namespace huemetry

@@ -47,8 +47,7 @@ ColorXYZ parseLine(const char* line, std::size_t length) {
     if (token >= 4) xyz[token - 4] = tokenValue(line + begin, line + i);
   }
   if (token < 6) throw errors::targetLineIncomplete;
-  return ColorXYZ(xyz[0], xyz[1], xyz[2],
-                  ColorIlluminantObserver(ILLUMINANT_D65, OBSERVER_2_DEG));
+  return ColorXYZ(xyz[0], xyz[1], xyz[2], ColorIlluminantObserver(ILLUMINANT_D65, OBSERVER_2_DEG));
 }
 
 }  // namespace

@@ -149,7 +149,8 @@ double TemperatureDriftParameters::interpolateValues(double x0, double y0, doubl
   return y0 - slope * x0 + slope * x;
 }
 
-ColorGeneric TemperatureDriftParameters::getTemperatureDriftScalingFactor(double temperature) const {
+ColorGeneric TemperatureDriftParameters::getTemperatureDriftScalingFactor(
+    double temperature) const {
   unsigned int lower = 0;
   unsigned int upper = 0;
   computeTemperatureIndex(temperature, lower, upper);

@@ -1,25 +1,17 @@
-#include "huemetry/CalibrationData.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "CalibrationFixtures.h"
 #include "ScopedWorkingFolder.h"
+#include "huemetry/CalibrationData.h"
 
 using namespace huemetry;
 
-namespace {
+using calibration_fixtures::thrownText;
 
-template <typename F>
-std::string thrownText(F&& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
+namespace {
 
 const ColorIlluminantObserver d65TwoDegree(ILLUMINANT_D65, OBSERVER_2_DEG);
 
@@ -76,8 +68,10 @@ void fillMeasures(CalibrationData& d, int seed) {
   }
   d.setDeviceMeasures(measures, enabled, d.totTargets);
   d.uniformityTargetIndex = 2;
-  d.calibrationTargetMeasures = TargetMeasures(ColorADC(seed + 1, 2, 3, 24.0), ColorADC(seed + 40000, 41000, 42000, 25.0));
-  d.currentTargetMeasures = TargetMeasures(ColorADC(seed + 5, 6, 7, 26.0), ColorADC(seed + 30000, 31000, 32000, 27.0));
+  d.calibrationTargetMeasures =
+      TargetMeasures(ColorADC(seed + 1, 2, 3, 24.0), ColorADC(seed + 40000, 41000, 42000, 25.0));
+  d.currentTargetMeasures =
+      TargetMeasures(ColorADC(seed + 5, 6, 7, 26.0), ColorADC(seed + 30000, 31000, 32000, 27.0));
 }
 
 std::string lines(int count, const std::string& line) {
@@ -88,7 +82,7 @@ std::string lines(int count, const std::string& line) {
 
 }  // namespace
 
-// References from the built-in tables; expected values typed from the target makers' tables.
+// References from the built-in tables; expected values typed from their listings.
 TEST(CalibrationData, SelectsTheBuiltInTargetSets) {
   const CalibrationData chart(TARGETS_CHART_24, 7);
   EXPECT_EQ(24u, chart.getTotTargets());
@@ -158,8 +152,14 @@ TEST(CalibrationData, EnabledBitsOfTheDeviceMask) {
   const struct {
     unsigned int mask, index;
     bool enabled;
-  } cases[] = {{5, 0, true}, {5, 1, false}, {5, 2, true}, {1, 32, true}, {0x80000000u, 31, true},
-               {0x80000000u, 63, true}, {0x7FFFFFFFu, 31, false}, {0, 7, false}};
+  } cases[] = {{5, 0, true},
+               {5, 1, false},
+               {5, 2, true},
+               {1, 32, true},
+               {0x80000000u, 31, true},
+               {0x80000000u, 63, true},
+               {0x7FFFFFFFu, 31, false},
+               {0, 7, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.enabled, CalibrationData::checkTargetEnabledFromEEPROMData(c.mask, c.index))
         << c.mask << " bit " << c.index;
@@ -261,7 +261,8 @@ TEST(CalibrationData, RefusesTargetFilesItCannotHold) {
   for (const auto& c : cases) {
     folder.write("calibrationTarget.ini", c.text);
     unsigned int targets = 0;
-    EXPECT_EQ(c.error, thrownText([&] { targets = CalibrationData(TARGETS_FROM_FILE, 0).getTotTargets(); }))
+    EXPECT_EQ(c.error,
+              thrownText([&] { targets = CalibrationData(TARGETS_FROM_FILE, 0).getTotTargets(); }))
         << c.what;
     EXPECT_EQ(c.targets, targets) << c.what;
   }
@@ -271,7 +272,8 @@ TEST(CalibrationData, RefusesTargetFilesItCannotHold) {
 TEST(CalibrationData, AssignmentSelectsAgainWhileCopyKeepsEverything) {
   CalibrationData source(TARGETS_CHART_24, 0);
   fillMeasures(source, 0);
-  source.calibrationTargets[4] = ColorXYZ(1, 2, 3, ColorIlluminantObserver(ILLUMINANT_A, OBSERVER_10_DEG));
+  source.calibrationTargets[4] =
+      ColorXYZ(1, 2, 3, ColorIlluminantObserver(ILLUMINANT_A, OBSERVER_10_DEG));
 
   const CalibrationData copy(source);
   EXPECT_TRUE(sameData(source, copy));
@@ -288,7 +290,8 @@ TEST(CalibrationData, AssignmentSelectsAgainWhileCopyKeepsEverything) {
   EXPECT_EQ(2, assigned.uniformityTargetIndex);
   EXPECT_EQ(40000, assigned.calibrationTargetMeasures.white.adc1);
   EXPECT_EQ(5, assigned.currentTargetMeasures.black.adc1);
-  EXPECT_EQ(0, assigned.calibrationTargetMeasures.dateTime.compare(source.calibrationTargetMeasures.dateTime));
+  EXPECT_EQ(0, assigned.calibrationTargetMeasures.dateTime.compare(
+                   source.calibrationTargetMeasures.dateTime));
 }
 
 TEST(CalibrationData, SelfAssignmentKeepsFlagsAndUniformityIndex) {

@@ -1,34 +1,25 @@
-#include "huemetry/TemperatureDriftParameters.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <limits>
 #include <string>
 
+#include "CalibrationFixtures.h"
 #include "ScopedWorkingFolder.h"
+#include "huemetry/TemperatureDriftParameters.h"
 
 using huemetry::ColorGeneric;
 using huemetry::TemperatureDriftLUTBounds;
 using huemetry::TemperatureDriftParameters;
 
-namespace {
+using calibration_fixtures::thrownText;
 
-// Catches the plain character string a call throws; "" when it throws nothing.
-template <typename F>
-std::string thrownText(F&& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
+namespace {
 
 bool sameTable(const TemperatureDriftParameters& a, const TemperatureDriftParameters& b) {
   return std::memcmp(a.lut, b.lut, sizeof a.lut) == 0 && a.totLUTEntries == b.totLUTEntries &&
@@ -36,11 +27,12 @@ bool sameTable(const TemperatureDriftParameters& a, const TemperatureDriftParame
          a.lutBounds.maxTemperature == b.lutBounds.maxTemperature;
 }
 
-const std::string goldenDefaultFile = std::string(TEST_DATA_DIR) + "/defaultTemperatureDriftLUT.txt";
+const std::string goldenDefaultFile =
+    std::string(TEST_DATA_DIR) + "/defaultTemperatureDriftLUT.txt";
 
 }  // namespace
 
-// Rows 0, 12, 13, 28 and 30 of the built-in table as the device maker lists them.
+// Rows 0, 12, 13, 28 and 30 of the built-in table, typed from its listing.
 TEST(TemperatureDriftParameters, DefaultTableHoldsTheBuiltInRows) {
   const TemperatureDriftParameters t;
   EXPECT_EQ(31u, t.totLUTEntries);
@@ -62,7 +54,12 @@ TEST(TemperatureDriftParameters, BracketingRowsOfTheDefaultTable) {
     double temperature;
     unsigned int lower, upper;
   } cases[] = {
-      {12.999, 0, 0}, {13.0, 0, 1}, {13.5, 0, 1}, {42.5, 29, 30}, {43.0, 30, 30}, {43.001, 30, 30},
+      {12.999, 0, 0},
+      {13.0, 0, 1},
+      {13.5, 0, 1},
+      {42.5, 29, 30},
+      {43.0, 30, 30},
+      {43.001, 30, 30},
       {-std::numeric_limits<double>::infinity(), 0, 0},
       {std::numeric_limits<double>::infinity(), 30, 30},
   };
@@ -137,12 +134,14 @@ TEST(TemperatureDriftParameters, ArrayConstructorAndSetterTakeRowsAndBounds) {
 TEST(TemperatureDriftParameters, RowCountsOutsideOneTo72AreRefused) {
   double rows[73][4] = {};
   for (unsigned int n : {0u, 73u, 255u}) {
-    EXPECT_EQ("Invalid step number.", thrownText([&] { TemperatureDriftParameters(&rows[0][0], n); }));
+    EXPECT_EQ("Invalid step number.",
+              thrownText([&] { TemperatureDriftParameters(&rows[0][0], n); }));
     EXPECT_EQ("Invalid step number.",
               thrownText([&] { TemperatureDriftParameters(TemperatureDriftLUTBounds(), n); }));
     TemperatureDriftParameters t;
     const TemperatureDriftParameters before = t;
-    EXPECT_EQ("Invalid step number.", thrownText([&] { t.setTemperatureDriftLUT(&rows[0][0], n); }));
+    EXPECT_EQ("Invalid step number.",
+              thrownText([&] { t.setTemperatureDriftLUT(&rows[0][0], n); }));
     EXPECT_TRUE(sameTable(before, t));
   }
   EXPECT_EQ("", thrownText([&] { TemperatureDriftParameters(&rows[0][0], 72); }));
@@ -157,25 +156,29 @@ TEST(TemperatureDriftParameters, LookupsThatWouldLeaveTheRowsAreRefused) {
 
   // Bounds 13 to 43 but only 10 rows: 30 degrees would need row 17.
   t.totLUTEntries = 10;
-  EXPECT_EQ("Temperature outside the LUT", thrownText([&] { t.computeTemperatureIndex(30.0, lower, upper); }));
+  EXPECT_EQ("Temperature outside the LUT",
+            thrownText([&] { t.computeTemperatureIndex(30.0, lower, upper); }));
   EXPECT_EQ("", thrownText([&] { t.computeTemperatureIndex(22.5, lower, upper); }));
   EXPECT_EQ(9u, lower);
   EXPECT_EQ(9u, upper);  // the upper row stays on the last row in use
 
   t.lutBounds.minTemperature = std::nan("");
-  EXPECT_EQ("Temperature outside the LUT", thrownText([&] { t.computeTemperatureIndex(20.0, lower, upper); }));
+  EXPECT_EQ("Temperature outside the LUT",
+            thrownText([&] { t.computeTemperatureIndex(20.0, lower, upper); }));
 
   for (std::uint32_t n : {0u, 73u, 255u}) {
     TemperatureDriftParameters erased;
     erased.totLUTEntries = n;
-    EXPECT_EQ("Invalid step number.", thrownText([&] { erased.getTemperatureDriftScalingFactor(50.0); }));
+    EXPECT_EQ("Invalid step number.",
+              thrownText([&] { erased.getTemperatureDriftScalingFactor(50.0); }));
   }
 }
 
 // The example file: any title, any two words, and the integers divided by the scale.
 TEST(TemperatureDriftParameters, ReadsAFileOfAnyWords) {
   ScopedWorkingFolder folder;
-  folder.write("drift.txt", "whatever title\nN 2\nK 1000.0\n20.0 1000 2000 3000\n21.0\t1100\t2100\t3100\t\n");
+  folder.write("drift.txt",
+               "whatever title\nN 2\nK 1000.0\n20.0 1000 2000 3000\n21.0\t1100\t2100\t3100\t\n");
   TemperatureDriftParameters t;
   t.setTemperatureDriftLUT("drift.txt");
   EXPECT_EQ(2u, t.totLUTEntries);
@@ -206,7 +209,8 @@ TEST(TemperatureDriftParameters, WritesTheDefaultTableAsTheGoldenFile) {
   const TemperatureDriftParameters t;
   t.exportTemperatureDriftLUT("out.txt", 1000000.0);
   std::ifstream golden(goldenDefaultFile, std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+  const std::string expected((std::istreambuf_iterator<char>(golden)),
+                             std::istreambuf_iterator<char>());
   ASSERT_FALSE(expected.empty());
   const std::string written = folder.read("out.txt");
   EXPECT_EQ(expected, written);
@@ -225,7 +229,8 @@ TEST(TemperatureDriftParameters, RowCountsOfTheFileAreChecked) {
   EXPECT_EQ(71.0, t.lutBounds.maxTemperature);
 
   for (const char* count : {"0", "73", "-1", "255"}) {
-    folder.write("bad.txt", std::string("T\nSTEPS ") + count + "\nSCALE 1.0\n" + rows72 + "1 1 1 1\n");
+    folder.write("bad.txt",
+                 std::string("T\nSTEPS ") + count + "\nSCALE 1.0\n" + rows72 + "1 1 1 1\n");
     TemperatureDriftParameters u;
     EXPECT_EQ("Invalid step number.", thrownText([&] { u.setTemperatureDriftLUT("bad.txt"); }));
     EXPECT_TRUE(sameTable(TemperatureDriftParameters(), u));
@@ -251,10 +256,14 @@ TEST(TemperatureDriftParameters, MalformedFilesAreRefusedWithoutChange) {
       {"scale not finite", "T\nSTEPS 1\nSCALE 1e999\n20 1 1 1\n", "Invalid scale."},
       {"row missing", "T\nSTEPS 2\nSCALE 1.0\n20 1 1 1\n", "Invalid Temperature LUT file."},
       {"factor missing", "T\nSTEPS 1\nSCALE 1.0\n20 1 1\n", "Invalid Temperature LUT file."},
-      {"factor not an integer", "T\nSTEPS 1\nSCALE 1.0\n20 1 1.5 1\n", "Invalid Temperature LUT file."},
-      {"factor past 32 bits", "T\nSTEPS 1\nSCALE 1.0\n20 1 4294967296 1\n", "Invalid Temperature LUT file."},
-      {"temperature not a number", "T\nSTEPS 1\nSCALE 1.0\nwarm 1 1 1\n", "Invalid Temperature LUT file."},
-      {"word of 128 characters", "T\n" + longWord + " 1\nSCALE 1.0\n20 1 1 1\n", "Invalid Temperature LUT file."},
+      {"factor not an integer", "T\nSTEPS 1\nSCALE 1.0\n20 1 1.5 1\n",
+       "Invalid Temperature LUT file."},
+      {"factor past 32 bits", "T\nSTEPS 1\nSCALE 1.0\n20 1 4294967296 1\n",
+       "Invalid Temperature LUT file."},
+      {"temperature not a number", "T\nSTEPS 1\nSCALE 1.0\nwarm 1 1 1\n",
+       "Invalid Temperature LUT file."},
+      {"word of 128 characters", "T\n" + longWord + " 1\nSCALE 1.0\n20 1 1 1\n",
+       "Invalid Temperature LUT file."},
   };
   ScopedWorkingFolder folder;
   for (const auto& c : cases) {
@@ -273,11 +282,13 @@ TEST(TemperatureDriftParameters, MalformedFilesAreRefusedWithoutChange) {
 TEST(TemperatureDriftParameters, FileErrorsOfReaderAndWriter) {
   ScopedWorkingFolder folder;
   TemperatureDriftParameters t;
-  EXPECT_EQ("Can't open Temperature LUT file.", thrownText([&] { t.setTemperatureDriftLUT("missing.txt"); }));
+  EXPECT_EQ("Can't open Temperature LUT file.",
+            thrownText([&] { t.setTemperatureDriftLUT("missing.txt"); }));
   EXPECT_EQ("Can't open Temperature LUT file.",
             thrownText([&] { t.exportTemperatureDriftLUT("no/such/folder/out.txt", 1000000.0); }));
   // A full device: the open succeeds, the writing doesn't.
-  EXPECT_EQ("Can't write Temperature LUT file.", thrownText([&] { t.exportTemperatureDriftLUT("/dev/full", 1000000.0); }));
+  EXPECT_EQ("Can't write Temperature LUT file.",
+            thrownText([&] { t.exportTemperatureDriftLUT("/dev/full", 1000000.0); }));
 }
 
 // Refused before the file is opened, so nothing is written.
@@ -285,14 +296,17 @@ TEST(TemperatureDriftParameters, WriterRefusesTablesItCantWrite) {
   ScopedWorkingFolder folder;
   TemperatureDriftParameters nan;
   nan.lut[3][2] = std::nan("");
-  EXPECT_EQ("Temperature LUT value out of range.", thrownText([&] { nan.exportTemperatureDriftLUT("a.txt", 1e6); }));
+  EXPECT_EQ("Temperature LUT value out of range.",
+            thrownText([&] { nan.exportTemperatureDriftLUT("a.txt", 1e6); }));
   const TemperatureDriftParameters t;
-  EXPECT_EQ("Temperature LUT value out of range.", thrownText([&] { t.exportTemperatureDriftLUT("a.txt", 1e10); }));
+  EXPECT_EQ("Temperature LUT value out of range.",
+            thrownText([&] { t.exportTemperatureDriftLUT("a.txt", 1e10); }));
   EXPECT_EQ("Invalid scale.", thrownText([&] { t.exportTemperatureDriftLUT("a.txt", 0.0); }));
   EXPECT_EQ("Invalid scale.", thrownText([&] { t.exportTemperatureDriftLUT("a.txt", 0.04); }));
   TemperatureDriftParameters erased;
   erased.totLUTEntries = 255;
-  EXPECT_EQ("Invalid step number.", thrownText([&] { erased.exportTemperatureDriftLUT("a.txt", 1e6); }));
+  EXPECT_EQ("Invalid step number.",
+            thrownText([&] { erased.exportTemperatureDriftLUT("a.txt", 1e6); }));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.txt"));
 }
 

@@ -12,11 +12,11 @@
 namespace huemetry {
 
 enum CalibrationTargetIndex : std::int32_t {
-  TARGETS_NONE = -1,              // no target set, 0 targets
-  TARGETS_CHART_24 = 0,           // 24-target chart, D65 / 2 degree references
-  TARGETS_VERSIONED_SET_24 = 1,   // 24-target set, versions 0 and 1, references for all 16 pairs
-  TARGETS_SET_3 = 2,              // 3-target set, D65 / 2 degree references
-  TARGETS_FROM_FILE = 3,          // one target per line of "calibrationTarget.ini", D65 / 2 degree
+  TARGETS_NONE = -1,             // no target set, 0 targets
+  TARGETS_CHART_24 = 0,          // 24-target chart, D65 / 2 degree references
+  TARGETS_VERSIONED_SET_24 = 1,  // 24-target set, versions 0 and 1, references for all 16 pairs
+  TARGETS_SET_3 = 2,             // 3-target set, D65 / 2 degree references
+  TARGETS_FROM_FILE = 3,         // one target per line of "calibrationTarget.ini", D65 / 2 degree
 };
 
 class CalibrationParameters;
@@ -25,9 +25,9 @@ class HUEMETRY_EXPORT CalibrationData {
  public:
   static constexpr unsigned int targetCapacity_ = 32;
 
-  std::uint32_t totTargets;             // targets of the selected set
-  CalibrationTargetIndex targetIndex;   // the selected set
-  std::uint32_t targetVersion;          // read by TARGETS_VERSIONED_SET_24 only
+  std::uint32_t totTargets;            // targets of the selected set
+  CalibrationTargetIndex targetIndex;  // the selected set
+  std::uint32_t targetVersion;         // read by TARGETS_VERSIONED_SET_24 only
   ColorADC deviceMeasures[targetCapacity_];
   ColorXYZ calibrationTargets[targetCapacity_];
   // Index of the target that gives the uniformity factors; any value that, as an unsigned
@@ -83,7 +83,8 @@ class HUEMETRY_EXPORT CalibrationData {
   void copyFieldsFrom(const CalibrationData& other);
 };
 
-static_assert(sizeof(CalibrationData) == 1992, "CalibrationData crosses library boundaries by value");
+static_assert(sizeof(CalibrationData) == 1992,
+              "CalibrationData crosses library boundaries by value");
 static_assert(offsetof(CalibrationData, totTargets) == 0 &&
                   offsetof(CalibrationData, targetIndex) == 4 &&
                   offsetof(CalibrationData, targetVersion) == 8 &&

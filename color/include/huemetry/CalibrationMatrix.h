@@ -26,7 +26,8 @@ class HUEMETRY_EXPORT CalibrationMatrix {
   void initializeMatrix();
 };
 
-static_assert(sizeof(CalibrationMatrix) == 248, "CalibrationMatrix crosses library boundaries by value");
+static_assert(sizeof(CalibrationMatrix) == 248,
+              "CalibrationMatrix crosses library boundaries by value");
 static_assert(offsetof(CalibrationMatrix, illuminantObserver) == 0 &&
                   offsetof(CalibrationMatrix, matrix) == 8,
               "CalibrationMatrix field order is part of the interface");
