@@ -237,6 +237,15 @@ TEST(CalibrationData, CountsLineFeedsOnly) {
   EXPECT_EQ(2u, CalibrationData(TARGETS_FROM_FILE, 0).getTotTargets());
 }
 
+// A target file that opens but can't be read (here a folder of that name) is an error, not an
+// empty set.
+TEST(CalibrationData, UnreadableTargetFileIsRefused) {
+  ScopedWorkingFolder folder;
+  std::filesystem::create_directory(folder.path() / "calibrationTarget.ini");
+  EXPECT_EQ("Can't read calibration target file",
+            thrownText([&] { CalibrationData(TARGETS_FROM_FILE, 0); }));
+}
+
 // The record holds 32 targets, and a line held at most 62 characters: lines past either limit
 // would otherwise be written past the record or read as the next target.
 TEST(CalibrationData, RefusesTargetFilesItCannotHold) {

@@ -49,7 +49,9 @@ class HUEMETRY_EXPORT CalibrationParameters {
   void computeTargetCorrectionFactor(TargetMeasures current, ColorGeneric& offset,
                                      ColorGeneric& factor);
 
-  // The calibrated color of a raw measure under the matrix's pair; changes nothing.
+  // The calibrated color of a raw measure under the matrix's pair; changes nothing. Throws only
+  // what the drift lookup refuses: a temperature that is not a number, or a drift table whose
+  // fields were written out of range (TemperatureDriftParameters::computeTemperatureIndex).
   ColorXYZ calibrateDeviceMeasure(ColorADC measure);
   // Fits the matrix again for `pair` (replacing the matrix and its pair), then calibrates. A
   // throw of the fit leaves the object unchanged.
