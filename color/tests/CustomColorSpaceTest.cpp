@@ -322,6 +322,10 @@ TEST(CustomColorSpace, RefusesBadFiles) {
       {"second formula unknown variable",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION d * 2\n",
        "Conversion formula 2 exception: Can't process expression"},
+      {"nesting deeper than the parser allows",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " + std::string(5000, '(') + "a" +
+           std::string(5000, ')') + "\n",
+       "Conversion formula 1 exception: Can't process expression"},
       {"empty formula at the end of the file",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\nCOORDINATE_CONVERSION",
        "Conversion formula 3 exception: Can't process expression"},
