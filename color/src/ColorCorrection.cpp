@@ -77,6 +77,11 @@ void ColorCorrection::loadFromFile(const char* path) {
     gain[k] = newGain;
     offset[k] = newOffset;
   }
+  // A path that opens but cannot be read (a folder, a read error) is no file to load.
+  if (file.bad()) {
+    clear();
+    throw std::invalid_argument("Can't open color correction file");
+  }
   if (!anyWord) throw std::invalid_argument("Not a valid color correction file code");
 }
 

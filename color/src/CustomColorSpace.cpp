@@ -118,6 +118,11 @@ void CustomColorSpace::loadSettings(const char* path) {
     compileConversionExpressions();
     throw;
   }
+  // A path that opens but cannot be read (a folder, a read error) is no file to load.
+  if (file.bad()) {
+    clear();
+    throw std::invalid_argument("Can't open custom color space file");
+  }
   populateLimitsAndThresholdNames();
   file.close();
   compileConversionExpressions();

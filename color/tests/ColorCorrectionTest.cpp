@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -181,6 +182,12 @@ TEST(ColorCorrection, MissingFileLeavesIdentity) {
   EXPECT_EQ("Can't open color correction file",
             loadFailure(correction, folder.missing("absent.txt")));
   expectCorrection(identity, correction, "missing file");
+
+  // A folder opens on Linux but gives no text.
+  correction = preloaded(folder);
+  std::filesystem::create_directory(folder.missing("folder"));
+  EXPECT_EQ("Can't open color correction file", loadFailure(correction, folder.missing("folder")));
+  expectCorrection(identity, correction, "folder");
 
   correction = preloaded(folder);
   try {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -377,6 +378,12 @@ TEST(CustomColorSpace, FailedLoadKeepsWhatWasReadAndConvertsWithIt) {
   // A file that cannot be opened leaves the space cleared.
   EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.missing("absent.txt")));
   expectCleared(space, "missing file");
+  // A folder opens on Linux but gives no text.
+  space = loaded(exampleFile);
+  std::filesystem::create_directory(folder.missing("folder"));
+  EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.missing("folder")));
+  expectCleared(space, "folder");
+
   space = loaded(exampleFile);
   try {
     space.loadSettings(nullptr);

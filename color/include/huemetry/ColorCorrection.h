@@ -27,7 +27,8 @@ class HUEMETRY_EXPORT ColorCorrection {
   // the last value of each keyword winning:
   //   COLOR_SPACE <1..8>   COORDINATE<k>_CORRECTION <gain> <offset>   #comment to end of line
   // Throws std::invalid_argument:
-  //   "Can't open color correction file"        (the object is then the identity)
+  //   "Can't open color correction file"        (also a folder or a file that can't be read;
+  //                                              the object is then the identity)
   //   "Not a valid color space"                 (integer missing or outside 1 to 8)
   //   "Not a valid color correction file code"  (an unknown word, or no word at all)
   // and after either of the last two the object keeps what was read before the failing word.

@@ -38,7 +38,8 @@ class HUEMETRY_EXPORT CustomColorSpace {
   //   COORDINATES_MIN | COORDINATES_MAX | COORDINATES_NAME <up to eight pieces split at spaces>
   // then derives the limits and names of the differences and the total difference, and tries
   // every formula once at (1, 1, 1). Throws std::invalid_argument:
-  //   "Can't open custom color space file"
+  //   "Can't open custom color space file"   (also a folder or a file that can't be read; the
+  //                                           space is then cleared)
   //   "Not a valid source color space"
   //   "Not valid code found in custom color space file (<word>)"
   //   "Too many conversion formulas in custom color space file"
