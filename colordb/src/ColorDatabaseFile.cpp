@@ -37,13 +37,6 @@ void copyFieldText(char* out, const unsigned char* field, std::size_t size) {
   std::memset(out + length, 0, size - length);
 }
 
-// A record's name or text field is taken whole, as the writer stores it, and ends with a zero
-// whatever the file holds: a text that fills its field is cut to size - 1 characters.
-void copyRecordText(char* out, const unsigned char* field, std::size_t size) {
-  std::memcpy(out, field, size);
-  out[size - 1] = '\0';
-}
-
 // Writes `text` with its terminating zero and zero bytes up to `size`; at most size - 1
 // characters are taken.
 void writeFieldText(LittleEndianWriter& out, const char* text, std::size_t size) {
@@ -155,8 +148,8 @@ Head readHead(const unsigned char* bytes) {
   in.skip(layout::kReservedSize);
   if (in.u32() != layout::kHeadMarker) raise(ErrorCode::InvalidFile);
   // Nothing that follows may rest on a count or scale the writer could not have written.
-  if (head.items < 0 || head.groups < 0 || head.groups > static_cast<int>(layout::kGroupFields) ||
-      head.scale <= 0) {
+  // A negative group count names no group fields, so it is harmless and read as it is.
+  if (head.items < 0 || head.groups > static_cast<int>(layout::kGroupFields) || head.scale <= 0) {
     raise(ErrorCode::InvalidFile);
   }
   return head;
@@ -180,9 +173,9 @@ void readRecord(const unsigned char* bytes, double scale, const SlotPairs& slots
     xyz.Z = in.i32() / scale;
     xyz.illuminantObserver = slots.pairs[slot];
   }
-  copyRecordText(item.name, in.take(layout::kRecordNameSize), layout::kRecordNameSize);
+  copyFieldText(item.name, in.take(layout::kRecordNameSize), layout::kRecordNameSize);
   item.group = in.u8();
-  copyRecordText(item.text, in.take(layout::kRecordTextSize), layout::kRecordTextSize);
+  copyFieldText(item.text, in.take(layout::kRecordTextSize), layout::kRecordTextSize);
   // The year comes back as a signed 16-bit number, the other parts as signed 8-bit ones.
   item.date.year = static_cast<std::uint32_t>(static_cast<std::int32_t>(in.i16()));
   for (std::uint32_t* part :

@@ -322,6 +322,53 @@ TEST(DatabaseFile, UnterminatedFieldsAreCut) {
   EXPECT_EQ(std::string(31, 'g'), groupName(*db, 1));
 }
 
+// A record's name and text are taken up to their terminating zero: bytes after it in the field
+// do not reach the item (nor a file saved from it again).
+TEST(DatabaseFile, RecordTextsEndAtTheirZero) {
+  HeadFields head;
+  head.items = 1;
+  RecordFields record;
+  record.name = "ab";
+  record.text = "note";
+  Bytes bytes = databaseFile(head, {record});
+  scramble(bytes, kHead, kHead + kRecord);
+  std::memcpy(&bytes[kHead + 192 + 3], "junk", 4);        // after "ab" and its zero
+  std::memcpy(&bytes[kHead + 225 + 5 + 100], "junk", 4);  // well after "note" and its zero
+  scramble(bytes, kHead, kHead + kRecord);
+  TempFolder folder;
+  const std::string path = folder.file("junk.cdb");
+  writeFile(path, bytes);
+
+  Database db = newDatabase();
+  db->loadFromFile(path.c_str());
+  const ColorDatabaseItem item = db->getItem(0);
+  const char name[32] = "ab";
+  const char text[256] = "note";
+  EXPECT_EQ(0, std::memcmp(name, item.name, sizeof name));
+  EXPECT_EQ(0, std::memcmp(text, item.text, sizeof text));
+}
+
+// The group count is read as a signed 8-bit number; a negative one names no group fields, so
+// the file loads with the default group alone.
+TEST(DatabaseFile, NegativeGroupCountLoadsNoGroups) {
+  HeadFields head;
+  head.items = 1;
+  head.groups = 0x90;  // -112
+  head.groupNames = {"default group", "not read"};
+  RecordFields record;
+  record.name = "kept";
+  TempFolder folder;
+  const std::string path = folder.file("negative.cdb");
+  writeFile(path, databaseFile(head, {record}));
+
+  Database db = newDatabase();
+  db->loadFromFile(path.c_str());
+  EXPECT_EQ(1u, db->getTotGroups());
+  EXPECT_EQ("default group", groupName(*db, 0));
+  ASSERT_EQ(1u, db->getTotItems());
+  EXPECT_STREQ("kept", db->getItem(0).name);
+}
+
 // Each damage to a valid file gives code 9 and an empty, unlocked database without password.
 TEST(DatabaseFile, DamagedFilesAreRefused) {
   HeadFields head;
@@ -347,7 +394,6 @@ TEST(DatabaseFile, DamagedFilesAreRefused) {
       {"item count negative", [&](Bytes& b) { setU16(b, 8, 0xFFFF); }},
       {"item count beyond the block", [&](Bytes& b) { setU16(b, 8, 2); }},
       {"group count 17", [](Bytes& b) { b[10] = 17; }},
-      {"group count negative", [](Bytes& b) { b[10] = 0x90; }},
       {"scale 0", [&](Bytes& b) { setU16(b, 6, 0); }},
       {"scale negative", [&](Bytes& b) { setU16(b, 6, 0x8000); }},
   };
