@@ -91,11 +91,7 @@ class ImportParser {
     nextLine();  // the title
     content.items = countLine(kMaxItems);
     const unsigned long blocks = countLine(kMaxBlocks);
-    {
-      ImportLineFields fields = nextLine();
-      std::string_view label;
-      require(fields.label(label, true) && fields.integer(content.code));
-    }
+    require(headerLine().integer(content.code));
     content.coordinates.resize(blocks * content.items * 3);
     content.names.assign(content.items * kNameField, '\0');
     for (unsigned long block = 0; block < blocks; ++block) {
@@ -116,30 +112,48 @@ class ImportParser {
     if (!matched) raise(ErrorCode::InvalidFile);
   }
 
-  ImportLineFields nextLine() {
+  std::string_view nextLine() {
     std::string_view line;
     require(lines_.next(line) == ImportLineReader::Status::Line);
-    return ImportLineFields(line);
+    return line;
+  }
+
+  // A header line "label;value", its fields after the ';' still to be taken. The label is read
+  // up to its ';' across line breaks, so blank lines or lines without a ';' before a header
+  // belong to its label and count toward its length, each with its line break.
+  ImportLineFields headerLine() {
+    std::size_t carried = 0;
+    for (;;) {
+      const std::string_view line = nextLine();
+      if (line.find(';') == std::string_view::npos) {
+        carried += line.size() + 1;
+        require(carried <= ImportLineFields::kMaxLabelLength);
+        continue;
+      }
+      ImportLineFields fields(line);
+      std::string_view label;
+      require(fields.label(label, true) &&
+              carried + label.size() <= ImportLineFields::kMaxLabelLength);
+      return fields;
+    }
   }
 
   // "label;count", the count at most `max`.
   unsigned long countLine(unsigned long max) {
-    ImportLineFields fields = nextLine();
-    std::string_view label;
     unsigned long count = 0;
-    require(fields.label(label, true) && fields.unsignedNumber(count) && count <= max);
+    require(headerLine().unsignedNumber(count) && count <= max);
     return count;
   }
 
-  // "label;name": the name ends at white space (a ';' after it belongs to it).
+  // The name after a header's ';': it ends at white space (a ';' after it belongs to it).
   std::string_view nameLine(ImportLineFields& fields) {
-    std::string_view label, name;
-    require(fields.label(label, true) && fields.word(name));
+    std::string_view name;
+    require(fields.word(name));
     return name;
   }
 
   huemetry::IlluminantType illuminantLine() {
-    ImportLineFields fields = nextLine();
+    ImportLineFields fields = headerLine();
     const std::string_view name = nameLine(fields);
     for (int value = huemetry::ILLUMINANT_A; value <= huemetry::ILLUMINANT_F11; ++value) {
       const huemetry::ColorIlluminantObserver pair(static_cast<huemetry::IlluminantType>(value),
@@ -150,7 +164,7 @@ class ImportParser {
   }
 
   huemetry::ObserverType observerLine() {
-    ImportLineFields fields = nextLine();
+    ImportLineFields fields = headerLine();
     const std::string_view name = nameLine(fields);
     for (int value = huemetry::OBSERVER_2_DEG; value <= huemetry::OBSERVER_10_DEG; ++value) {
       const huemetry::ColorIlluminantObserver pair(huemetry::ILLUMINANT_D65,
@@ -163,7 +177,7 @@ class ImportParser {
   // "name;c1;c2;c3"; anything after c3 is not read. The name is kept when `name` is given,
   // and must then fit an item's name field.
   void colorLine(float* c, char* name) {
-    ImportLineFields fields = nextLine();
+    ImportLineFields fields(nextLine());
     std::string_view text;
     require(fields.label(text, false));
     require(fields.real(c[0]) && fields.separator() && fields.real(c[1]) &&

@@ -191,6 +191,35 @@ TEST_F(TextImport, CrLfLinesReadAsLf) {
   EXPECT_EQ(3.0, db->getItem(0).colorSpaces.getColorSpace(pairOfSlot(3)).Z);
 }
 
+// A header's label is read up to its ';' across line breaks: blank lines and lines without a
+// ';' before a header line belong to its label. Color lines are counted, so none may be blank.
+TEST_F(TextImport, HeaderLabelsReachAcrossBlankAndCommentLines) {
+  const std::string text =
+      "Color import\n\nItems;2\n\nBlocks;2\nSpace;0\n\n# first block\nIlluminant;D65\n\n"
+      "Observer;2\none;1;2;3\ntwo;4;5;6\n\n\n# second block\nIlluminant;D50\nObserver;10\n"
+      "other;7;8;9\nnames;10;11;12\n";
+  for (const std::string& lineBreak : {std::string("\n"), std::string("\r\n")}) {
+    SCOPED_TRACE(lineBreak.size());
+    std::string file;
+    for (const char c : text) file += c == '\n' ? lineBreak : std::string(1, c);
+    load(file);
+    ASSERT_EQ(2u, db->getTotItems());
+    const ColorDatabaseItem one = db->getItem(0), two = db->getItem(1);
+    EXPECT_STREQ("one", one.name);
+    EXPECT_STREQ("two", two.name);
+    EXPECT_EQ(6.0, two.colorSpaces.getColorSpace(kD65_2).Z);
+    EXPECT_EQ(7.0, one.colorSpaces.getColorSpace(kD50_10).X);
+    EXPECT_EQ(12.0, two.colorSpaces.getColorSpace(kD50_10).Z);
+  }
+
+  const std::string manyBlankLines(120, '\n');
+  EXPECT_EQ(kInvalidFile,
+            loadError("t\nItems;1\n" + manyBlankLines + "Blocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n"));
+  EXPECT_EQ(kInvalidFile,
+            loadError("t\nItems;2\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n\nb;4;5;6\n"));
+  EXPECT_TRUE(db->isEmpty());
+}
+
 // The longest line the importer holds is 255 characters with its line break.
 TEST_F(TextImport, LongestLine) {
   const std::string title(254, 't');
