@@ -105,7 +105,8 @@ TemperatureDriftParameters::TemperatureDriftParameters(TemperatureDriftLUTBounds
 
 void TemperatureDriftParameters::setTemperatureDriftLUT(double* rows, unsigned int n) {
   if (!rowCountInRange(n)) throw errors::invalidStepNumber;
-  std::memcpy(lut, rows, sizeof(double) * 4 * n);
+  // The rows may be this table's own, moved by a row or more.
+  std::memmove(lut, rows, sizeof(double) * 4 * n);
   totLUTEntries = n;
   lutBounds.minTemperature = lut[0][0];
   lutBounds.maxTemperature = lut[n - 1][0];

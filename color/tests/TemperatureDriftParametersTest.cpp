@@ -128,6 +128,21 @@ TEST(TemperatureDriftParameters, ArrayConstructorAndSetterTakeRowsAndBounds) {
   EXPECT_EQ(2u, d.totLUTEntries);
   EXPECT_EQ(-4.0, d.lutBounds.maxTemperature);
   EXPECT_EQ(0.98321, d.lut[2][1]);  // rows past the new ones keep their values
+
+  // Rows handed in from the table itself, one row on: the default table without its 13 degree
+  // row (values typed from the built-in listing).
+  TemperatureDriftParameters shifted;
+  shifted.setTemperatureDriftLUT(&shifted.lut[1][0], 30);
+  EXPECT_EQ(30u, shifted.totLUTEntries);
+  EXPECT_EQ(14.0, shifted.lutBounds.minTemperature);
+  EXPECT_EQ(43.0, shifted.lutBounds.maxTemperature);
+  const double row0[4] = {14.0, 0.982382, 0.982632, 0.998803};
+  const double row29[4] = {43.0, 1.030295, 1.02859, 1.006294};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(row0[c], shifted.lut[0][c]) << c;
+    EXPECT_EQ(row29[c], shifted.lut[29][c]) << c;
+    EXPECT_EQ(row29[c], shifted.lut[30][c]) << c;  // past the rows in use: kept
+  }
 }
 
 // A device hands in its row count as one byte (255 when erased); the table holds 72 rows.
