@@ -136,6 +136,11 @@ TEST(Conversions, YellownessUsesTheE313CoefficientsUnderCAndD65Only) {
     EXPECT_NEAR(100 * (c.cx * X - c.cz * Z) / Y, yi.yellowness, 1e-12);
     EXPECT_TRUE(yi.illuminantObserver == pair);
   }
+  // An observer written outside its range takes the 10-degree row.
+  ColorIlluminantObserver brokenD65(ILLUMINANT_D65, OBSERVER_2_DEG);
+  brokenD65.observer = static_cast<ObserverType>(2);
+  EXPECT_NEAR(100 * (1.3013 * X - 1.1498 * Z) / Y,
+              ColorXYZ(X, Y, Z, brokenD65).toYellowness().yellowness, 1e-12);
   for (IlluminantType other : {ILLUMINANT_A, ILLUMINANT_D50, ILLUMINANT_D55, ILLUMINANT_F2,
                                ILLUMINANT_F7, ILLUMINANT_F11}) {
     EXPECT_EQ(0, ColorXYZ(X, Y, Z, ColorIlluminantObserver(other, OBSERVER_10_DEG))
