@@ -52,12 +52,15 @@ inline double hueAngle(double b, double a) {
 
 // The guarded conversions answer a sentinel instead of looking up a pair outside the tables.
 // The test of ColorIlluminantObserver::checkIlluminantInRange and checkObserverInRange, written
-// out here so that every conversion does not pay two calls into the exported interface.
+// out here so that every conversion does not pay two calls into the exported interface. Only a
+// direct write of the fields puts a pair out of range; the hint says so, which lays the
+// conversion itself out as the straight road and the sentinel aside.
 inline bool pairInRange(const ColorIlluminantObserver& pair) {
-  return static_cast<std::uint32_t>(pair.illuminant) <
-             static_cast<std::uint32_t>(white_points::kIlluminantCount) &&
-         static_cast<std::uint32_t>(pair.observer) <
-             static_cast<std::uint32_t>(white_points::kObserverCount);
+  return __builtin_expect(static_cast<std::uint32_t>(pair.illuminant) <
+                                  static_cast<std::uint32_t>(white_points::kIlluminantCount) &&
+                              static_cast<std::uint32_t>(pair.observer) <
+                                  static_cast<std::uint32_t>(white_points::kObserverCount),
+                          true);
 }
 
 // White point (Y = 1) of a pair already known to be in range.

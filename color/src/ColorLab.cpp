@@ -17,10 +17,11 @@ ColorGeneric ColorLab::toGeneric() const { return ColorGeneric(L, a, b); }
 // CIE 15:2004 inverse: fy = (L* + 16)/116, fx = fy + a*/500, fz = fy − b*/200, X = Xn·f⁻¹(fx)…
 ColorXYZ ColorLab::toXYZ() const {
   if (!cielab::pairInRange(illuminantObserver)) return ColorXYZ(-1, -1, -1, kSentinelPair);
-  // Xw·f⁻¹(fx)·100 with the white on the scale where its Y is 1; a/500 and b/200 as products
-  // with the reciprocals, since this runs per sample and the divider is its bottleneck.
+  // Xw·f⁻¹(fx)·100 with the white on the scale where its Y is 1; (L + 16)/116, a/500 and b/200
+  // as products with the reciprocals, since this runs per sample and the divider is its
+  // bottleneck. 16·(1/116) is exactly n, so L = 0 still gives Y = 0 exactly.
   const double* w = cielab::scaledWhite(illuminantObserver);
-  const double fy = (L + 16) / 116;
+  const double fy = (L + 16) * (1.0 / 116);
   const double fx = a * (1.0 / 500) + fy;
   const double fz = fy - b * (1.0 / 200);
   return ColorXYZ(w[0] * cielab::fInverse(fx), w[1] * cielab::fInverse(fy),
