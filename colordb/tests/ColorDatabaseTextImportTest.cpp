@@ -327,6 +327,12 @@ TEST_F(TextImport, FormatFollowsTheExtension) {
   writeFile(folder.file("bin.csv"), readFile(folder.file("b.cdb")));
   EXPECT_EQ(kInvalidFile, errorOf([&] { db->loadFromFile(folder.file("bin.csv").c_str()); }));
   EXPECT_EQ(kCannotOpen, errorOf([&] { db->loadFromFile(folder.file("missing.csv").c_str()); }));
+  // A folder is no file to open, under either format's extension.
+  for (const char* name : {"folder.csv", "folder.cdb"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(0, system(("mkdir -p '" + folder.file(name) + "'").c_str()));
+    EXPECT_EQ(kCannotOpen, errorOf([&] { db->loadFromFile(folder.file(name).c_str()); }));
+  }
 
   db->addItem(ColorDatabaseItem());
   db->setPassword("pw");
