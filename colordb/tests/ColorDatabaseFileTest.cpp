@@ -390,7 +390,7 @@ TEST(DatabaseFile, DamagedFilesAreRefused) {
       {"block marker", [](Bytes& b) { b[583] ^= 0x01; }},
       {"block one byte short", [](Bytes& b) { b.erase(b.end() - 5); }},
       {"end marker", [](Bytes& b) { b.back() = 0xFE; }},
-      {"end marker missing", [](Bytes& b) { b.resize(b.size() - 4); }},
+      {"end marker missing", [](Bytes& b) { b.erase(b.end() - 4, b.end()); }},
       {"item count negative", [&](Bytes& b) { setU16(b, 8, 0xFFFF); }},
       {"item count beyond the block", [&](Bytes& b) { setU16(b, 8, 2); }},
       {"group count 17", [](Bytes& b) { b[10] = 17; }},
