@@ -1,5 +1,6 @@
 #include "ConversionFormulas.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -19,28 +20,22 @@ struct ConversionFormulas::Compiled {
   bool compiled[slotCount] = {false, false, false};
 };
 
-// Borrows an idle compiled copy for one conversion, or compiles a new one when every copy is
-// in use on another thread; gives it back when the conversion ends, thrown or not.
+namespace {
+
+// The idle slot a thread tries first: threads are dealt the slots in turn.
+unsigned ownIdleSlot(unsigned slotCount) {
+  static std::atomic<unsigned> nextThread{0};
+  thread_local const unsigned own = nextThread.fetch_add(1, std::memory_order_relaxed) % slotCount;
+  return own;
+}
+
+}  // namespace
+
+// Borrows a compiled copy for one conversion and gives it back when the conversion ends, thrown
+// or not.
 struct ConversionFormulas::Lease {
-  explicit Lease(const ConversionFormulas& owner) : owner_(owner) {
-    {
-      std::lock_guard<std::mutex> guard(owner_.idleLock_);
-      if (!owner_.idle_.empty()) {
-        compiled = std::move(owner_.idle_.back());
-        owner_.idle_.pop_back();
-      }
-    }
-    if (!compiled) {
-      compiled = owner_.compile();
-      // Room for every copy ever made, so that giving one back never allocates (nor throws).
-      std::lock_guard<std::mutex> guard(owner_.idleLock_);
-      owner_.idle_.reserve(++owner_.copies_);
-    }
-  }
-  ~Lease() {
-    std::lock_guard<std::mutex> guard(owner_.idleLock_);
-    owner_.idle_.push_back(std::move(compiled));
-  }
+  explicit Lease(const ConversionFormulas& owner) : compiled(owner.take()), owner_(owner) {}
+  ~Lease() { owner_.giveBack(std::move(compiled)); }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
 
@@ -54,12 +49,39 @@ ConversionFormulas::ConversionFormulas(const std::string (&texts)[slotCount]) {
   for (unsigned slot = 0; slot < slotCount; ++slot) texts_[slot] = texts[slot];
   std::unique_ptr<Compiled> first = compile();
   for (unsigned slot = 0; slot < slotCount; ++slot) compiles_[slot] = first->compiled[slot];
-  copies_ = 1;
-  idle_.reserve(copies_);
-  idle_.push_back(std::move(first));
+  idle_[0].compiled.store(first.release(), std::memory_order_release);
 }
 
-ConversionFormulas::~ConversionFormulas() = default;
+ConversionFormulas::~ConversionFormulas() {
+  for (IdleSlot& slot : idle_) delete slot.compiled.load(std::memory_order_acquire);
+}
+
+// An idle copy, the own slot's first; a new copy when every copy is lent to another thread.
+std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::take() const {
+  const unsigned own = ownIdleSlot(idleSlotCount);
+  for (unsigned i = 0; i < idleSlotCount; ++i) {
+    std::atomic<Compiled*>& slot = idle_[(own + i) % idleSlotCount].compiled;
+    if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+    // Acquire: the copy's variables and evaluation state as the thread that gave it back left them.
+    if (Compiled* compiled = slot.exchange(nullptr, std::memory_order_acquire)) {
+      return std::unique_ptr<Compiled>(compiled);
+    }
+  }
+  return compile();
+}
+
+void ConversionFormulas::giveBack(std::unique_ptr<Compiled> compiled) const noexcept {
+  const unsigned own = ownIdleSlot(idleSlotCount);
+  for (unsigned i = 0; i < idleSlotCount; ++i) {
+    Compiled* empty = nullptr;
+    if (idle_[(own + i) % idleSlotCount].compiled.compare_exchange_strong(
+            empty, compiled.get(), std::memory_order_release, std::memory_order_relaxed)) {
+      compiled.release();
+      return;
+    }
+  }
+  // Every slot holds a copy already: this surplus one goes with `compiled`.
+}
 
 std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::compile() const {
   auto compiled = std::make_unique<Compiled>();

@@ -2,11 +2,9 @@
 // The three conversion formulas of a custom color space, compiled once when the space is loaded
 // and evaluated for every conversion. Only ConversionFormulas.cpp sees the expression library.
 
-#include <cstddef>
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace huemetry {
 
@@ -33,13 +31,22 @@ class ConversionFormulas {
   struct Compiled;
   struct Lease;
 
+  // Idle copies wait in these slots, each on a cache line of its own. A thread takes from and
+  // gives back to a slot of its own first, so threads converting together rarely touch the same
+  // slot; with more threads than slots the surplus copies are let go.
+  static constexpr unsigned idleSlotCount = 16;
+  struct IdleSlot {
+    std::atomic<Compiled*> compiled{nullptr};
+    char padding[64 - sizeof(std::atomic<Compiled*>)];
+  };
+
   std::unique_ptr<Compiled> compile() const;
+  std::unique_ptr<Compiled> take() const;
+  void giveBack(std::unique_ptr<Compiled> compiled) const noexcept;
 
   std::string texts_[slotCount];
   bool compiles_[slotCount];
-  mutable std::mutex idleLock_;
-  mutable std::vector<std::unique_ptr<Compiled>> idle_;
-  mutable std::size_t copies_ = 0;  // compiled copies made, idle or lent
+  mutable IdleSlot idle_[idleSlotCount];
 };
 
 }  // namespace huemetry
