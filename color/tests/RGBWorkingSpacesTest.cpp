@@ -24,7 +24,7 @@ ColorIlluminantObserver pairOf(IlluminantType white) {
 
 // Published chromaticities of the primaries and the white (X, Z with Y = 1) of each space
 // (B. Lindbloom, "RGB Working Space Information"; the sRGB and Adobe RGB (1998) rows are those
-// of IEC 61966-2-1 and Adobe's specification).
+// of IEC 61966-2-1 and of Adobe RGB (1998) Color Image Encoding).
 struct Space {
   RGBSpaces space;
   IlluminantType white;
