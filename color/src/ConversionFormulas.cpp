@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 // The expression library is a large header: this is the one file of the kit that includes it.
 #include "mrpt/3rdparty/exprtk.hpp"
@@ -29,6 +30,52 @@ unsigned ownIdleSlot(unsigned slotCount) {
   return own;
 }
 
+void addSourceVariables(exprtk::symbol_table<double>& symbols, double& a, double& b, double& c) {
+  symbols.add_variable("a", a);
+  symbols.add_variable("b", b);
+  symbols.add_variable("c", c);
+}
+
+// Whether the formula defines variables of its own. A local variable defined without a value
+// keeps what the last evaluation left in it, so such a formula is compiled anew for every
+// evaluation, as if nothing had run it before.
+bool definesLocals(const std::string& text) {
+  double a = 0.0, b = 0.0, c = 0.0;
+  exprtk::symbol_table<double> symbols;
+  addSourceVariables(symbols, a, b, c);
+  exprtk::expression<double> expression;
+  expression.register_symbol_table(symbols);
+  using Parser = exprtk::parser<double>;
+  Parser parser(Parser::settings_t(Parser::settings_t::compile_all_opts +
+                                   Parser::settings_t::e_collect_vars));
+  if (!parser.compile(text, expression)) return false;
+  std::vector<Parser::dependent_entity_collector::symbol_t> used;
+  parser.dec().symbols(used);
+  for (const auto& symbol : used) {
+    switch (symbol.second) {
+      case Parser::e_st_local_variable:
+      case Parser::e_st_local_vector:
+      case Parser::e_st_local_string:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// The formula compiled over its own a, b, c and evaluated once.
+bool evaluateAfresh(const std::string& text, double a, double b, double c, double& value) {
+  exprtk::symbol_table<double> symbols;
+  addSourceVariables(symbols, a, b, c);
+  exprtk::expression<double> expression;
+  expression.register_symbol_table(symbols);
+  exprtk::parser<double> parser;
+  if (!parser.compile(text, expression)) return false;
+  value = expression.value();
+  return true;
+}
+
 }  // namespace
 
 // Borrows a compiled copy for one conversion and gives it back when the conversion ends, thrown
@@ -48,7 +95,10 @@ struct ConversionFormulas::Lease {
 ConversionFormulas::ConversionFormulas(const std::string (&texts)[slotCount]) {
   for (unsigned slot = 0; slot < slotCount; ++slot) texts_[slot] = texts[slot];
   std::unique_ptr<Compiled> first = compile();
-  for (unsigned slot = 0; slot < slotCount; ++slot) compiles_[slot] = first->compiled[slot];
+  for (unsigned slot = 0; slot < slotCount; ++slot) {
+    compiles_[slot] = first->compiled[slot];
+    afresh_[slot] = compiles_[slot] && definesLocals(texts_[slot]);
+  }
   idle_[0].compiled.store(first.release(), std::memory_order_release);
 }
 
@@ -85,9 +135,7 @@ void ConversionFormulas::giveBack(std::unique_ptr<Compiled> compiled) const noex
 
 std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::compile() const {
   auto compiled = std::make_unique<Compiled>();
-  compiled->symbols.add_variable("a", compiled->a);
-  compiled->symbols.add_variable("b", compiled->b);
-  compiled->symbols.add_variable("c", compiled->c);
+  addSourceVariables(compiled->symbols, compiled->a, compiled->b, compiled->c);
   exprtk::parser<double> parser;
   for (unsigned slot = 0; slot < slotCount; ++slot) {
     compiled->expressions[slot].register_symbol_table(compiled->symbols);
@@ -100,15 +148,23 @@ void ConversionFormulas::evaluate(unsigned count, double a, double b, double c,
                                   double* out) const {
   Lease lease(*this);
   Compiled& compiled = *lease.compiled;
-  compiled.a = a;
-  compiled.b = b;
-  compiled.c = c;
   for (unsigned slot = 0; slot < count && slot < slotCount; ++slot) {
     // A later copy compiles the same text with the same settings as the first, so both agree;
     // the first copy's verdict is the one the loaded space reports.
     if (!compiles_[slot] || !compiled.compiled[slot]) {
       throw std::invalid_argument("Can't process expression");
     }
+    if (afresh_[slot]) {
+      if (!evaluateAfresh(texts_[slot], a, b, c, out[slot])) {
+        throw std::invalid_argument("Can't process expression");
+      }
+      continue;
+    }
+    // Set for every formula: a formula may assign to a, b or c, and the next one must still see
+    // the source coordinates.
+    compiled.a = a;
+    compiled.b = b;
+    compiled.c = c;
     out[slot] = compiled.expressions[slot].value();
   }
 }

@@ -46,6 +46,9 @@ class ConversionFormulas {
 
   std::string texts_[slotCount];
   bool compiles_[slotCount];
+  // Formulas with variables of their own, which may carry values from one evaluation to the
+  // next: these are compiled anew for each evaluation instead.
+  bool afresh_[slotCount];
   mutable IdleSlot idle_[idleSlotCount];
 };
 

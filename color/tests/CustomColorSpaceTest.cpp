@@ -284,6 +284,31 @@ TEST(CustomColorSpace, ComputesLoadedFormulasAndZeroForTheOthers) {
   EXPECT_EQ(0, out.component2);
 }
 
+TEST(CustomColorSpace, EachFormulaSeesTheSourceCoordinatesWhateverAnEarlierOneAssigned) {
+  // Every formula is evaluated over its own a, b, c. By hand at (3, 4, 5): a := a*10 gives 30,
+  // then a + b is 7 and c is 5, on every conversion.
+  TemporaryFolder folder;
+  const CustomColorSpace space = loaded(folder.write(
+      "s.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a := a*10\n"
+               "COORDINATE_CONVERSION a + b\nCOORDINATE_CONVERSION c\n"));
+  for (int round = 0; round < 3; ++round) {
+    const ColorGeneric out = space.fromSourceColor(ColorGeneric(3, 4, 5));
+    EXPECT_EQ(30, out.component1) << round;
+    EXPECT_EQ(7, out.component2) << round;
+    EXPECT_EQ(5, out.component3) << round;
+  }
+  // Nor does a formula carry its own variables from one conversion to the next: a variable
+  // defined without a value starts at zero each time, so x += a gives a on every conversion.
+  const CustomColorSpace locals = loaded(folder.write(
+      "v.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var x{}; x += a; x\n"
+               "COORDINATE_CONVERSION var s := b; s * 2\n"));
+  for (int round = 0; round < 3; ++round) {
+    const ColorGeneric out = locals.fromSourceColor(ColorGeneric(3, 4, 5));
+    EXPECT_EQ(3, out.component1) << round;
+    EXPECT_EQ(8, out.component2) << round;
+  }
+}
+
 TEST(CustomColorSpace, DivisionByZeroLoadsAndGivesNoFiniteValue) {
   TemporaryFolder folder;
   const CustomColorSpace space = loaded(folder.write(
