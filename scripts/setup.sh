@@ -6,9 +6,13 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev   # the fuzzing stage (libFuzzer)
   libeigen3-dev      # calibration matrix fit
   libmrpt-expr-dev   # ships the ExprTk header used by custom color spaces
   liblcms2-dev       # independent colorimetry reference for tests and benchmarks
+  libhpdf-dev libpng-dev   # the formulation report (PDF)
+  libcsv-dev         # the formulation database's CSV form
+  poppler-utils qpdf # checks of the PDF report in tests
 )
 
 missing=()

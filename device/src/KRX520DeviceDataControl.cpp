@@ -23,7 +23,9 @@ std::int32_t saturatedInt32(double floored) {
 }
 
 // Round half up: floor(value × scale + 0.5). Half-way values go up, so -2.5 gives -2.
-std::int32_t roundHalfUp(double value, double scale) { return saturatedInt32(std::floor(value * scale + 0.5)); }
+std::int32_t roundHalfUp(double value, double scale) {
+  return saturatedInt32(std::floor(value * scale + 0.5));
+}
 
 // Bit work is done on unsigned 32-bit values, where shifts and wrap-around are defined; the
 // result is then read back as two's complement.
@@ -45,7 +47,9 @@ std::int32_t floorDivideBy8(std::int32_t v) { return v >= 0 ? v / 8 : -((-v + 7)
 
 double temperatureOfWord(std::uint32_t word) { return floorDivideBy8(signExtend16(word)) * 0.0625; }
 
-std::uint32_t lowBits(std::int8_t setting, std::uint32_t mask) { return static_cast<std::uint8_t>(setting) & mask; }
+std::uint32_t lowBits(std::int8_t setting, std::uint32_t mask) {
+  return static_cast<std::uint8_t>(setting) & mask;
+}
 
 }  // namespace
 
@@ -68,7 +72,8 @@ double convertDoubleBytesIntToTemperature(DoubleBytesInt bytes) {
 
 DoubleBytesInt convertTemperatureToDoubleBytesInt(double temperature) {
   const std::uint32_t word = bitsOf(convertTemperatureToData(temperature));
-  return DoubleBytesInt{static_cast<std::int32_t>(word & 0xFFu), static_cast<std::int32_t>((word >> 8) & 0xFFu)};
+  return DoubleBytesInt{static_cast<std::int32_t>(word & 0xFFu),
+                        static_cast<std::int32_t>((word >> 8) & 0xFFu)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,7 +85,8 @@ int convertDoubleByteIntToInt(DoubleBytesInt bytes) {
 
 DoubleBytesInt convertIntToDoubleByteInt(int value) {
   const std::uint32_t bits = bitsOf(value);
-  return DoubleBytesInt{static_cast<std::int32_t>(bits & 0xFFu), static_cast<std::int32_t>((bits >> 8) & 0xFFu)};
+  return DoubleBytesInt{static_cast<std::int32_t>(bits & 0xFFu),
+                        static_cast<std::int32_t>((bits >> 8) & 0xFFu)};
 }
 
 int convertQuadByteIntToInt(QuadBytesInt bytes) {
@@ -94,13 +100,16 @@ int convertQuadByteIntToInt(QuadBytesInt bytes) {
 
 QuadBytesInt convertIntToQuadByteInt(int value) {
   const std::uint32_t bits = bitsOf(value);
-  return QuadBytesInt{static_cast<std::int32_t>(bits & 0xFFu), static_cast<std::int32_t>((bits >> 8) & 0xFFu),
-                      static_cast<std::int32_t>((bits >> 16) & 0xFFu), static_cast<std::int32_t>((bits >> 24) & 0xFFu)};
+  return QuadBytesInt{static_cast<std::int32_t>(bits & 0xFFu),
+                      static_cast<std::int32_t>((bits >> 8) & 0xFFu),
+                      static_cast<std::int32_t>((bits >> 16) & 0xFFu),
+                      static_cast<std::int32_t>((bits >> 24) & 0xFFu)};
 }
 
 huemetry::Version convertDataToFirmwareVersion(int data) {
   const std::uint32_t bits = bitsOf(data);
-  return huemetry::Version{bits & 0xFFu, (bits >> 8) & 0xFFu, (bits >> 16) & 0xFFu, (bits >> 24) & 0xFFu};
+  return huemetry::Version{bits & 0xFFu, (bits >> 8) & 0xFFu, (bits >> 16) & 0xFFu,
+                           (bits >> 24) & 0xFFu};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -136,8 +145,8 @@ DeviceInitializationParameters parseSensorConfigurationRegister(int word) {
 // ---------------------------------------------------------------------------------------------
 // Calibration matrix
 
-CalibrationMatrixFixedPoint convertCalibrationMatrixToCalibrationMatrixFixedPoint(huemetry::CalibrationMatrix matrix,
-                                                                                  double scale) {
+CalibrationMatrixFixedPoint convertCalibrationMatrixToCalibrationMatrixFixedPoint(
+    huemetry::CalibrationMatrix matrix, double scale) {
   CalibrationMatrixFixedPoint fixed;
   for (int r = 0; r < kMatrixRows; ++r) {
     for (int n = 0; n < kMatrixTerms; ++n) {
@@ -147,8 +156,8 @@ CalibrationMatrixFixedPoint convertCalibrationMatrixToCalibrationMatrixFixedPoin
   return fixed;
 }
 
-huemetry::CalibrationMatrix convertCalibrationMatrixFixedPointToCalibrationMatrix(CalibrationMatrixFixedPoint matrix,
-                                                                                  double scale) {
+huemetry::CalibrationMatrix convertCalibrationMatrixFixedPointToCalibrationMatrix(
+    CalibrationMatrixFixedPoint matrix, double scale) {
   huemetry::CalibrationMatrix result;  // D65 / 2 degree: the device doesn't keep the pair
   for (int r = 0; r < kMatrixRows; ++r) {
     for (int n = 0; n < kMatrixTerms; ++n) {
@@ -162,7 +171,9 @@ huemetry::CalibrationMatrix convertCalibrationMatrixFixedPointToCalibrationMatri
 // EEPROM date
 
 huemetry::DateTime convertEEPROMDataToDateTime(char* data) {
-  const auto byte = [data](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])); };
+  const auto byte = [data](int i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
+  };
   huemetry::DateTime dateTime;
   dateTime.year = byte(0) + 256u * byte(1);
   dateTime.month = byte(2);
@@ -174,7 +185,9 @@ huemetry::DateTime convertEEPROMDataToDateTime(char* data) {
 }
 
 void convertDateTimeToEEPROMData(huemetry::DateTime dateTime, char* data) {
-  const auto byte = [](std::uint32_t value) { return static_cast<char>(static_cast<unsigned char>(value & 0xFFu)); };
+  const auto byte = [](std::uint32_t value) {
+    return static_cast<char>(static_cast<unsigned char>(value & 0xFFu));
+  };
   data[0] = byte(dateTime.year);
   data[1] = byte(dateTime.year >> 8);
   data[2] = byte(dateTime.month);
@@ -187,19 +200,23 @@ void convertDateTimeToEEPROMData(huemetry::DateTime dateTime, char* data) {
 // ---------------------------------------------------------------------------------------------
 // Color triples and single values
 
-huemetry::ColorADC convertDoubleColorCoordinatesToFixedPointColorCoordinates(huemetry::ColorGeneric color,
-                                                                             double scale) {
-  return huemetry::ColorADC(roundHalfUp(color.component1, scale), roundHalfUp(color.component2, scale),
+huemetry::ColorADC convertDoubleColorCoordinatesToFixedPointColorCoordinates(
+    huemetry::ColorGeneric color, double scale) {
+  return huemetry::ColorADC(roundHalfUp(color.component1, scale),
+                            roundHalfUp(color.component2, scale),
                             roundHalfUp(color.component3, scale), 0.0);
 }
 
-huemetry::ColorGeneric convertFixedPointColorCoordinatesToDoubleColorCoordinates(huemetry::ColorADC color,
-                                                                                 double scale) {
-  return huemetry::ColorGeneric(fixedPointValueToDouble(color.adc1, scale), fixedPointValueToDouble(color.adc2, scale),
+huemetry::ColorGeneric convertFixedPointColorCoordinatesToDoubleColorCoordinates(
+    huemetry::ColorADC color, double scale) {
+  return huemetry::ColorGeneric(fixedPointValueToDouble(color.adc1, scale),
+                                fixedPointValueToDouble(color.adc2, scale),
                                 fixedPointValueToDouble(color.adc3, scale));
 }
 
-double fixedPointValueToDouble(int value, double scale) { return static_cast<double>(value) / scale; }
+double fixedPointValueToDouble(int value, double scale) {
+  return static_cast<double>(value) / scale;
+}
 
 int doubleToFixedPointValue(double value, double scale) { return roundHalfUp(value, scale); }
 

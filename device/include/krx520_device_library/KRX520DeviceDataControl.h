@@ -88,15 +88,17 @@ KRX520_DEVICE_EXPORT int computeSensorConfigurationRegister(
 // Settings read back from a configuration word: setting3 is bits 8 to 10 less 1 (0 when they
 // are all 0), and setting4 to setting7 are always 1, 3, 0 and 0. Not the inverse of
 // computeSensorConfigurationRegister when setting7 was not 0.
-KRX520_DEVICE_EXPORT krx520_device_library::DeviceInitializationParameters parseSensorConfigurationRegister(
-    int word);
+KRX520_DEVICE_EXPORT krx520_device_library::DeviceInitializationParameters
+parseSensorConfigurationRegister(int word);
 
 // The matrix as scaled integers; its illuminant/observer pair is not carried.
-KRX520_DEVICE_EXPORT CalibrationMatrixFixedPoint convertCalibrationMatrixToCalibrationMatrixFixedPoint(
-    huemetry::CalibrationMatrix matrix, double scale);
+KRX520_DEVICE_EXPORT CalibrationMatrixFixedPoint
+convertCalibrationMatrixToCalibrationMatrixFixedPoint(huemetry::CalibrationMatrix matrix,
+                                                      double scale);
 // The matrix back in doubles, always under D65 / 2 degree.
-KRX520_DEVICE_EXPORT huemetry::CalibrationMatrix convertCalibrationMatrixFixedPointToCalibrationMatrix(
-    CalibrationMatrixFixedPoint matrix, double scale);
+KRX520_DEVICE_EXPORT huemetry::CalibrationMatrix
+convertCalibrationMatrixFixedPointToCalibrationMatrix(CalibrationMatrixFixedPoint matrix,
+                                                      double scale);
 
 // EEPROM date: seven bytes, year low, year high, month, day, hour, minute, second.
 // `data` must hold seven bytes; exactly seven are read or written.
@@ -106,8 +108,8 @@ KRX520_DEVICE_EXPORT void convertDateTimeToEEPROMData(huemetry::DateTime dateTim
 // A triple as scaled integers, with temperature 0; and back, the temperature dropped.
 KRX520_DEVICE_EXPORT huemetry::ColorADC convertDoubleColorCoordinatesToFixedPointColorCoordinates(
     huemetry::ColorGeneric color, double scale);
-KRX520_DEVICE_EXPORT huemetry::ColorGeneric convertFixedPointColorCoordinatesToDoubleColorCoordinates(
-    huemetry::ColorADC color, double scale);
+KRX520_DEVICE_EXPORT huemetry::ColorGeneric
+convertFixedPointColorCoordinatesToDoubleColorCoordinates(huemetry::ColorADC color, double scale);
 
 KRX520_DEVICE_EXPORT double fixedPointValueToDouble(int value, double scale);
 KRX520_DEVICE_EXPORT int doubleToFixedPointValue(double value, double scale);
