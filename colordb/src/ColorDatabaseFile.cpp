@@ -1,7 +1,5 @@
 #include "ColorDatabaseFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,13 +9,15 @@
 #include "ColorDatabase.h"
 #include "ColorDatabaseErrors.h"
 #include "DatabaseFileLayout.h"
-#include "FileReplacement.h"
-#include "LittleEndian.h"
-#include "ReadingFile.h"
+#include "platform/FileReplacement.h"
+#include "platform/LittleEndian.h"
 
 namespace swatchbank {
 
 namespace layout = database_file;
+using krx_platform::FileReplacementStatus;
+using krx_platform::LittleEndianReader;
+using krx_platform::LittleEndianWriter;
 
 namespace {
 
@@ -224,16 +224,6 @@ void readRecords(std::FILE* file, std::size_t count, double scale,
   }
 }
 
-// True when `file` is a regular file with fewer than `needed` bytes left: a count that promises
-// more than the file holds is refused before anything is allocated for it.
-bool shorterThan(std::FILE* file, std::size_t needed) {
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const long position = std::ftell(file);
-  return position >= 0 && static_cast<unsigned long long>(info.st_size) <
-                              static_cast<unsigned long long>(position) + needed;
-}
-
 // The extension is the text after the last '.' of the path.
 enum class FileKind { Binary, Text, Unknown };
 
@@ -272,7 +262,7 @@ void ColorDatabaseFile::saveBinary(const ColorDatabase& database) const {
   out.u32(layout::kEndMarker);
   scrambleRecords(bytes.data() + layout::kHeadSize, layout::kRecordSize * items.size());
 
-  switch (replaceFileContents(path_, bytes.data(), bytes.size())) {
+  switch (krx_platform::replaceFileContents(path_, bytes.data(), bytes.size())) {
     case FileReplacementStatus::Ok:
       return;
     case FileReplacementStatus::CannotOpen:
@@ -285,7 +275,7 @@ void ColorDatabaseFile::saveBinary(const ColorDatabase& database) const {
 }
 
 void ColorDatabaseFile::loadBinary(ColorDatabase& database) const {
-  readFileAt(path_, "rb", [&database](std::FILE* file) {
+  readFile("rb", [&database](std::FILE* file) {
     unsigned char headBytes[layout::kHeadSize];
     if (std::fread(headBytes, 1, sizeof headBytes, file) != sizeof headBytes) {
       raise(ErrorCode::InvalidFile);
@@ -303,7 +293,8 @@ void ColorDatabaseFile::loadBinary(ColorDatabase& database) const {
     }
 
     const std::size_t count = static_cast<std::size_t>(head.items);
-    if (shorterThan(file, layout::kRecordSize * count + layout::kEndMarkerSize)) {
+    if (krx_platform::fewerBytesLeftThan(file,
+                                         layout::kRecordSize * count + layout::kEndMarkerSize)) {
       raise(ErrorCode::InvalidFile);
     }
     readRecords(file, count, head.scale, database.items());

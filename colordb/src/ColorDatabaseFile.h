@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+#include "ColorDatabaseErrors.h"
+#include "platform/ReadingFile.h"
+
 namespace swatchbank {
 
 class ColorDatabase;
@@ -38,6 +41,21 @@ class ColorDatabaseFile {
   void loadText(ColorDatabase& database) const;
 
  private:
+  // Runs `read` on the file opened with `mode` and closes it: 5 when it cannot be opened (a
+  // folder included), 6 when closing fails, which also takes the place of an error `read`
+  // raised; any other error of `read` passes on unchanged.
+  template <typename Read>
+  void readFile(const char* mode, Read&& read) const {
+    switch (krx_platform::readFileAt(path_, mode, read)) {
+      case krx_platform::ReadingFileStatus::Ok:
+        return;
+      case krx_platform::ReadingFileStatus::CannotOpen:
+        raise(ErrorCode::CannotOpenFile);
+      case krx_platform::ReadingFileStatus::CannotClose:
+        raise(ErrorCode::CannotCloseFile);
+    }
+  }
+
   char path_[kMaxPathLength + 1];
 };
 

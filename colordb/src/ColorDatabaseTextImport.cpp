@@ -13,7 +13,6 @@
 #include "DatabaseFileLayout.h"
 #include "ImportLineFields.h"
 #include "ImportLineReader.h"
-#include "ReadingFile.h"
 #include "huemetry/Colors.h"
 
 namespace swatchbank {
@@ -195,7 +194,7 @@ class ImportParser {
 
 void ColorDatabaseFile::loadText(ColorDatabase& database) const {
   ImportContent content;
-  readFileAt(path_, "r", [&content](std::FILE* file) { content = ImportParser(file).parse(); });
+  readFile("r", [&content](std::FILE* file) { content = ImportParser(file).parse(); });
 
   const std::size_t blocks = content.pairs.size();
   if (content.items > 0 && blocks > 0 && !isImportColorSpace(content.code)) {

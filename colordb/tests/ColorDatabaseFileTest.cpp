@@ -2,8 +2,6 @@
 // the file's layout (DatabaseFileFixtures.h), its checks on reading, and save/load round trips.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "DatabaseFileFixtures.h"
 #include "DatabaseTestSupport.h"
 #include "huemetry/Colors.h"
+#include "krx_testing/FileSizeLimit.h"
 
 using namespace fixtures;
 using namespace swatchbank_test;
@@ -507,15 +506,10 @@ TEST(DatabaseFile, FailedSaveKeepsThePreviousFile) {
 
   Database big = newDatabase();
   for (int i = 0; i < 3; ++i) big->addItem(plainItem("item"));
-  rlimit old{};
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = old;
-  limited.rlim_cur = 1000;
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
-  const std::string error = errorOf([&] { big->saveToFile(path.c_str()); });
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old));
-  EXPECT_EQ(kCannotSave, error);
+  {
+    const krx_testing::FileSizeLimit limit(1000);
+    EXPECT_EQ(kCannotSave, errorOf([&] { big->saveToFile(path.c_str()); }));
+  }
   EXPECT_EQ(before, readFile(path));
   EXPECT_EQ(std::vector<std::string>{"keep.cdb"}, filesIn(folder.path()));
 

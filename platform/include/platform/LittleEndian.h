@@ -1,12 +1,14 @@
 #pragma once
 // Fixed-width little-endian numbers in a byte buffer, independent of the host's byte order:
-// the database file is little-endian whatever machine writes or reads it.
+// every binary layout of the kit (device frames and EEPROM images, the database file, the
+// project file) is little-endian whatever machine writes or reads it. Signed numbers are two's
+// complement.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-namespace swatchbank {
+namespace krx_platform {
 
 // Writes into a buffer that the caller has sized for the whole layout beforehand.
 class LittleEndianWriter {
@@ -22,7 +24,8 @@ class LittleEndianWriter {
     u16(static_cast<std::uint16_t>(value));
     u16(static_cast<std::uint16_t>(value >> 16));
   }
-  // Two's complement, as the file stores signed numbers.
+  void i8(std::int8_t value) { u8(static_cast<std::uint8_t>(value)); }
+  void i16(std::int16_t value) { u16(static_cast<std::uint16_t>(value)); }
   void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
   void bytes(const void* data, std::size_t size) {
     std::memcpy(out_, data, size);
@@ -66,4 +69,4 @@ class LittleEndianReader {
   const unsigned char* in_;
 };
 
-}  // namespace swatchbank
+}  // namespace krx_platform

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 
-namespace swatchbank {
+namespace krx_platform {
 
+// Where a replacement stopped; each library maps a failure to its own error.
 enum class FileReplacementStatus {
   Ok,
   CannotOpen,   // the target is a folder or write-protected, or no file can be made beside it
@@ -19,4 +20,4 @@ enum class FileReplacementStatus {
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size);
 
-}  // namespace swatchbank
+}  // namespace krx_platform

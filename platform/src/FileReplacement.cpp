@@ -1,4 +1,4 @@
-#include "FileReplacement.h"
+#include "platform/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-namespace swatchbank {
+namespace krx_platform {
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string folderOf(const std::string& path) {
 // Creates a new file in `folder` under a name no other save is using; -1 when none can be made.
 int createPartialFile(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + ".swatchbank-" + std::to_string(getpid()) + "-" +
+    name = folder + ".krx-replacement-" + std::to_string(getpid()) + "-" +
            std::to_string(partialFileCounter++) + ".partial";
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -74,4 +74,4 @@ FileReplacementStatus replaceFileContents(const char* path, const unsigned char*
   return FileReplacementStatus::Ok;
 }
 
-}  // namespace swatchbank
+}  // namespace krx_platform
