@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -31,7 +31,6 @@ static_assert(Word::is_always_lock_free && sizeof(Word) == sizeof(std::uint32_t)
 
 constexpr std::uint32_t kSetBit = 1;
 constexpr std::size_t kMaxNameLength = 100;
-const char kScopeVariable[] = "KRX_NAMED_EVENT_SCOPE";
 
 std::uint32_t generationOf(std::uint32_t word) { return word >> 1; }
 
@@ -42,8 +41,8 @@ std::uint32_t generationOf(std::uint32_t word) { return word >> 1; }
 void checkName(const std::string& name, const char* what) {
   bool valid = !name.empty() && name.size() <= kMaxNameLength;
   for (char c : name) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                         c == '_' || c == '-' || c == '.';
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     valid = valid && allowed;
   }
   if (!valid) {
@@ -62,7 +61,9 @@ long futexWait(void* shared, std::uint32_t expected, const timespec* relative) {
   return syscall(SYS_futex, rawWordAt(shared), FUTEX_WAIT, expected, relative, nullptr, 0);
 }
 
-void futexWakeAll(void* shared) { syscall(SYS_futex, rawWordAt(shared), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+void futexWakeAll(void* shared) {
+  syscall(SYS_futex, rawWordAt(shared), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
 
 void lockOrThrow(int fd, int operation, const std::string& name) {
   while (flock(fd, operation) != 0) {
@@ -70,15 +71,23 @@ void lockOrThrow(int fd, int operation, const std::string& name) {
   }
 }
 
+std::mutex scopeMutex;
+std::string currentScope;
+
 }  // namespace
+
+void setNamedEventScope(const std::string& scope) {
+  if (!scope.empty()) checkName(scope, "scope");
+  std::lock_guard<std::mutex> lock(scopeMutex);
+  currentScope = scope;
+}
 
 std::string NamedEvent::systemNameOf(const std::string& name) {
   checkName(name, "name");
   std::string systemName = "/krx." + std::to_string(geteuid()) + ".";
-  const char* scope = std::getenv(kScopeVariable);
-  if (scope != nullptr && *scope != '\0') {
-    checkName(scope, "scope");
-    systemName += std::string(scope) + ".";
+  {
+    std::lock_guard<std::mutex> lock(scopeMutex);
+    if (!currentScope.empty()) systemName += currentScope + ".";
   }
   return systemName + name;
 }
@@ -94,8 +103,9 @@ NamedEvent::NamedEvent(const std::string& name) : systemName_(systemNameOf(name)
       struct stat st {};
       if (fstat(fd, &st) != 0) throwSystemError("named event " + systemName_ + ": status");
       if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        throw std::system_error(EACCES, std::generic_category(),
-                                "named event " + systemName_ + " belongs to another user or is open to others");
+        throw std::system_error(
+            EACCES, std::generic_category(),
+            "named event " + systemName_ + " belongs to another user or is open to others");
       }
       const bool alone = flock(fd, LOCK_EX | LOCK_NB) == 0;
       if (!alone) lockOrThrow(fd, LOCK_SH, systemName_);
@@ -163,7 +173,8 @@ bool NamedEvent::wait(std::uint32_t timeoutMs) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return false;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec relative{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    const timespec relative{static_cast<time_t>(ns / 1000000000),
+                            static_cast<long>(ns % 1000000000)};
     // A wake-up, a changed word, a signal or the end of the time: look at the word in each case.
     futexWait(shared_, seen, &relative);
     seen = word.load();

@@ -248,16 +248,22 @@ TEST(NamedEvent, NamesAndScopesAreCheckedAndTheScopeSeparatesEvents) {
   EXPECT_EQ("/krx." + std::to_string(geteuid()) + "." + name, systemName);
 
   NamedEvent unscoped(name);
-  ASSERT_EQ(0, setenv("KRX_NAMED_EVENT_SCOPE", "run-7", 1));
+  krx_platform::setNamedEventScope("run-7");
   EXPECT_EQ("/krx." + std::to_string(geteuid()) + ".run-7." + name, NamedEvent::systemNameOf(name));
   {
     NamedEvent scoped(name);
     scoped.set();
     EXPECT_FALSE(unscoped.isSet());
   }
-  ASSERT_EQ(0, setenv("KRX_NAMED_EVENT_SCOPE", "a/b", 1));
-  EXPECT_THROW(NamedEvent event(name), std::invalid_argument);
-  ASSERT_EQ(0, unsetenv("KRX_NAMED_EVENT_SCOPE"));
+  // A refused scope leaves the one in use.
+  for (const std::string& bad : {std::string("a/b"), std::string(101, 'x')}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(krx_platform::setNamedEventScope(bad), std::invalid_argument);
+    EXPECT_EQ("/krx." + std::to_string(geteuid()) + ".run-7." + name,
+              NamedEvent::systemNameOf(name));
+  }
+  krx_platform::setNamedEventScope("");
+  EXPECT_EQ(systemName, NamedEvent::systemNameOf(name));
 }
 
 }  // namespace

@@ -14,11 +14,10 @@ class NamedEvent {
   // The event is private to the user: its system name carries the user id and only the user
   // may open it; one that another user planted under that name is refused.
   //
-  // When the environment variable KRX_NAMED_EVENT_SCOPE is set, its value joins the system
-  // name, so that programs run side by side (tests) each get their own events.
+  // The scope set with setNamedEventScope, when there is one, joins the system name.
   //
-  // Names and scopes are 1 to 100 letters, digits, '_', '-' or '.'; others throw
-  // std::invalid_argument. A failure of the system throws std::system_error.
+  // Names are 1 to 100 letters, digits, '_', '-' or '.'; others throw std::invalid_argument.
+  // A failure of the system throws std::system_error.
   explicit NamedEvent(const std::string& name);
   ~NamedEvent();
   NamedEvent(const NamedEvent&) = delete;
@@ -31,7 +30,8 @@ class NamedEvent {
   // moment of the wait (even if reset again since), false when the time ran out.
   bool wait(std::uint32_t timeoutMs);
 
-  // The shared-memory name under which the system keeps the event `name` (for diagnostics).
+  // The shared-memory name under which the system keeps the event `name` in the current scope
+  // (for diagnostics).
   static std::string systemNameOf(const std::string& name);
 
  private:
@@ -39,5 +39,13 @@ class NamedEvent {
   void* shared_ = nullptr;
   std::string systemName_;
 };
+
+// Sets the scope that joins the system name of every event this copy of the platform layer
+// opens from now on, so that programs run side by side (tests) each get their own events;
+// events already open keep theirs. An empty scope brings back the user's one set of events.
+// A scope takes the characters of a name; others throw std::invalid_argument and change nothing.
+// Each library links a copy of its own, so a library that opens events offers its tests a way
+// to reach its copy's setter.
+void setNamedEventScope(const std::string& scope);
 
 }  // namespace krx_platform
