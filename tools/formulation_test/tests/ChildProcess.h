@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace tool_test {
 
@@ -57,6 +58,20 @@ inline ChildResult runInChild(const std::function<void()>& code) {
   std::fclose(out);
   std::fclose(err);
   return result;
+}
+
+// Runs `program` with `arguments` in the working folder `folder`.
+inline ChildResult runProgram(const std::string& program, const std::string& folder,
+                              const std::vector<std::string>& arguments) {
+  return runInChild([&] {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (chdir(folder.c_str()) == 0) execv(program.c_str(), argv.data());
+    _exit(126);
+  });
 }
 
 }  // namespace tool_test

@@ -1,0 +1,139 @@
+// BlendstoreTest run as a user runs it: its standard output and error and its exit code (the
+// tool's -1 is 255 to the shell), in a working folder of its own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "WorkingFolder.h"
+
+namespace {
+
+using tool_test::ChildResult;
+
+const std::string kUsage =
+    "Usage:\n"
+    "  BlendstoreTest -m <mode> <formulation-database-file-name>\n"
+    "\n"
+    "    mode                              0: convert CSV database to BIN\n"
+    "                                      1: generate a database given configuration file "
+    "generateDatabaseSettings.ini\n"
+    "                                      2: check database file\n"
+    "    formulation-database-file-name    File name of database to load/generate\n"
+    "\n";
+const std::string kBanner = std::string("BlendstoreTest - ") + KIT_VERSION + "\n";
+
+ChildResult runTool(const tool_test::WorkingFolder& folder,
+                    const std::vector<std::string>& arguments) {
+  return tool_test::runProgram(BLENDSTORE_TEST_PROGRAM, folder.path().string(), arguments);
+}
+
+std::string describe(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += "<" + argument + ">";
+  return text;
+}
+
+TEST(ToolProcess, UsageColumnsLineUp) {
+  // Every description starts in column 39.
+  EXPECT_EQ(kUsage.find("0: convert") - kUsage.rfind('\n', kUsage.find("0: convert")), 39u);
+  EXPECT_EQ(kUsage.find("File name") - kUsage.rfind('\n', kUsage.find("File name")), 39u);
+}
+
+TEST(ToolProcess, ArgumentsAndModesTheToolRefusesOrAnswersAtOnce) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+    int exitCode;
+  } cases[] = {
+      {{}, "formulation-database-file-name requested\n\n" + kUsage, "", 255},
+      {{"-m", "1"}, "formulation-database-file-name requested\n\n" + kUsage, "", 255},
+      {{"-m", "3", "x.csv"}, "Not a valid mode\n\n" + kUsage, "", 255},
+      {{"--mode=00", "x.csv"}, "Not a valid mode\n\n" + kUsage, "", 255},
+      {{"-m", " 1", "x.csv"}, "Not a valid mode\n\n" + kUsage, "", 255},
+      {{"-v"}, std::string(KIT_VERSION) + "\n", "", 0},
+      {{"x.csv", "--version", "-m", "9"}, std::string(KIT_VERSION) + "\n", "", 0},
+      {{"-h"}, kUsage + "\n", "", 0},
+      {{"-m", "3", "--help"}, kUsage + "\n", "", 0},
+      {{"-m"}, "", "Error: missing argument for -m.\n", 1},
+      {{"-x", "data.csv"}, "", "Error: -x is not a recognised flag or option.\n", 1},
+      {{"--mode="}, "", "Error: missing value for --mode.\n", 1},
+      // Mode 0 looks at the name's last three characters before anything else.
+      {{"-m", "0", "data.txt"},
+       kBanner + "AN EXCEPTION OCCURED:\nInput file must be a .csv file\n",
+       "",
+       255},
+      {{"-m", "0", "data.Csv"},
+       kBanner + "AN EXCEPTION OCCURED:\nInput file must be a .csv file\n",
+       "",
+       255},
+      {{"-m", "0", "ab"}, kBanner + "AN EXCEPTION OCCURED:\ninvalid string position\n", "", 255},
+      // Without -m the mode is 0; of two positional arguments only the first counts.
+      {{"ab"}, kBanner + "AN EXCEPTION OCCURED:\ninvalid string position\n", "", 255},
+      {{"ab", "data.csv"}, kBanner + "AN EXCEPTION OCCURED:\ninvalid string position\n", "", 255},
+      {{"data.txt", "-m", "0", "data.csv"},
+       kBanner + "AN EXCEPTION OCCURED:\nInput file must be a .csv file\n",
+       "",
+       255},
+      // Mode 1 without its settings file.
+      {{"-m", "1", "gen.bin"},
+       kBanner +
+           "AN EXCEPTION OCCURED:\nCan't load generateDatabaseSettings.ini configuration file\n",
+       "",
+       255},
+  };
+  tool_test::WorkingFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(describe(c.arguments));
+    const ChildResult result = runTool(folder, c.arguments);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+  }
+}
+
+TEST(ToolProcess, AFileThatCannotBeLoadedIsReportedAsSuch) {
+  tool_test::WorkingFolder folder;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-m", "0", "missing.csv"},
+        {"missing.csv"},
+        {"-m", "2", "missing.bin"},
+        {"-m", "2", "missing.csv"}}) {
+    SCOPED_TRACE(describe(arguments));
+    const ChildResult result = runTool(folder, arguments);
+    const std::string head = kBanner + "Exception during file load:\n";
+    EXPECT_EQ(result.out.substr(0, head.size()), head);
+    EXPECT_GT(result.out.size(), head.size() + 1) << "the exception's text follows";
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_EQ(result.out.find('\n', head.size()), result.out.size() - 1) << "on one line";
+    EXPECT_EQ(result.exitCode, 255);
+  }
+}
+
+TEST(ToolProcess, GeneratorSettingsThatCannotMakeColorsEndTheRun) {
+  tool_test::WorkingFolder folder;
+  folder.write("generateDatabaseSettings.ini",
+               "TOT_COLORS 2\nQUANTITY 0.5\nINGREDIENT White\nColour red\n");
+  const ChildResult result = runTool(folder, {"-m", "1", "gen.bin"});
+  EXPECT_EQ(result.out, kBanner +
+                            "Unknown code Colour\n"
+                            "Tot colors: 2\n"
+                            "Products (0)\n"
+                            "Ingredients (1)\n"
+                            "  [0]: White\n"
+                            "Quantities (1)\n"
+                            "  [0]: 0.5\n"
+                            "AN EXCEPTION OCCURED:\n"
+                            "Can't generate colors: the settings hold no PRODUCT\n");
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "gen.bin"));
+
+  folder.write("generateDatabaseSettings.ini", "TOT_COLORS 1\nQUANTITY 1e999\n");
+  EXPECT_EQ(runTool(folder, {"-m", "1", "gen.bin"}).out,
+            kBanner + "AN EXCEPTION OCCURED:\nstod argument out of range\n");
+}
+
+}  // namespace
