@@ -1,8 +1,6 @@
 // Any bytes read as the settings file of mode 1 end in settings or in one of the reader's
 // standard exceptions, never in a crash, a hang, a leak or undefined behaviour.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,28 +9,15 @@
 #include <string>
 
 #include "GenerateDatabaseSettings.h"
+#include "krx_testing/TemporaryFolder.h"
 
 namespace {
 
 // One file per process, in a temporary folder of its own that goes when the fuzzer ends.
-struct ScratchFile {
-  ScratchFile() {
-    char pattern[] = "/tmp/blendstore-settings-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    folder = pattern;
-    path = folder + "/generateDatabaseSettings.ini";
-  }
-  ~ScratchFile() {
-    unlink(path.c_str());
-    rmdir(folder.c_str());
-  }
-  std::string folder;
-  std::string path;
-};
-
 const std::string& inputPath() {
-  static const ScratchFile file;
-  return file.path;
+  static const krx_testing::TemporaryFolder folder;
+  static const std::string path = folder.file("generateDatabaseSettings.ini");
+  return path;
 }
 
 }  // namespace

@@ -168,12 +168,12 @@ TEST(GenerateDatabaseSettings, AFileThatCannotBeOpenedOrReadIsNotLoaded) {
   }
   EXPECT_EQ(settings.products, (Strings{"kept"}));
 
-  std::filesystem::create_directory(folder.path() / "generateDatabaseSettings.ini");
+  std::filesystem::create_directory(folder.file("generateDatabaseSettings.ini"));
   EXPECT_THROW(loadGenerateDatabaseSettings(settings), std::runtime_error);
   EXPECT_EQ(settings.products, (Strings{"kept"}));
 
   folder.write("other.ini", "PRODUCT p\n");
-  loadGenerateDatabaseSettings(settings, (folder.path() / "other.ini").string());
+  loadGenerateDatabaseSettings(settings, folder.file("other.ini"));
   EXPECT_EQ(settings.products, (Strings{"p"}));
 }
 

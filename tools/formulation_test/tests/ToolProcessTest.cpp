@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
-#include "WorkingFolder.h"
+#include "krx_testing/TemporaryFolder.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ const std::string kUsage =
     "\n";
 const std::string kBanner = std::string("BlendstoreTest - ") + KIT_VERSION + "\n";
 
-ChildResult runTool(const tool_test::WorkingFolder& folder,
+ChildResult runTool(const krx_testing::TemporaryFolder& folder,
                     const std::vector<std::string>& arguments) {
-  return tool_test::runProgram(BLENDSTORE_TEST_PROGRAM, folder.path().string(), arguments);
+  return tool_test::runProgram(BLENDSTORE_TEST_PROGRAM, folder.path(), arguments);
 }
 
 std::string describe(const std::vector<std::string>& arguments) {
@@ -85,7 +86,7 @@ TEST(ToolProcess, ArgumentsAndModesTheToolRefusesOrAnswersAtOnce) {
        "",
        255},
   };
-  tool_test::WorkingFolder folder;
+  krx_testing::TemporaryFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.arguments));
     const ChildResult result = runTool(folder, c.arguments);
@@ -96,7 +97,7 @@ TEST(ToolProcess, ArgumentsAndModesTheToolRefusesOrAnswersAtOnce) {
 }
 
 TEST(ToolProcess, AFileThatCannotBeLoadedIsReportedAsSuch) {
-  tool_test::WorkingFolder folder;
+  krx_testing::TemporaryFolder folder;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-m", "0", "missing.csv"},
         {"missing.csv"},
@@ -114,7 +115,7 @@ TEST(ToolProcess, AFileThatCannotBeLoadedIsReportedAsSuch) {
 }
 
 TEST(ToolProcess, GeneratorSettingsThatCannotMakeColorsEndTheRun) {
-  tool_test::WorkingFolder folder;
+  krx_testing::TemporaryFolder folder;
   folder.write("generateDatabaseSettings.ini",
                "TOT_COLORS 2\nQUANTITY 0.5\nINGREDIENT White\nColour red\n");
   const ChildResult result = runTool(folder, {"-m", "1", "gen.bin"});
@@ -129,7 +130,7 @@ TEST(ToolProcess, GeneratorSettingsThatCannotMakeColorsEndTheRun) {
                             "AN EXCEPTION OCCURED:\n"
                             "Can't generate colors: the settings hold no PRODUCT\n");
   EXPECT_EQ(result.exitCode, 255);
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "gen.bin"));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("gen.bin")));
 
   folder.write("generateDatabaseSettings.ini", "TOT_COLORS 1\nQUANTITY 1e999\n");
   EXPECT_EQ(runTool(folder, {"-m", "1", "gen.bin"}).out,
