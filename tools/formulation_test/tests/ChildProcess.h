@@ -60,7 +60,8 @@ inline ChildResult runInChild(const std::function<void()>& code) {
   return result;
 }
 
-// Runs `program` with `arguments` in the working folder `folder`.
+// Runs `program` (a path, or a name looked up in PATH) with `arguments` in the working folder
+// `folder`.
 inline ChildResult runProgram(const std::string& program, const std::string& folder,
                               const std::vector<std::string>& arguments) {
   return runInChild([&] {
@@ -69,7 +70,7 @@ inline ChildResult runProgram(const std::string& program, const std::string& fol
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    if (chdir(folder.c_str()) == 0) execv(program.c_str(), argv.data());
+    if (chdir(folder.c_str()) == 0) execvp(program.c_str(), argv.data());
     _exit(126);
   });
 }

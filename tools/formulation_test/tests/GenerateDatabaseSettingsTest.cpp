@@ -177,6 +177,17 @@ TEST(GenerateDatabaseSettings, AFileThatCannotBeOpenedOrReadIsNotLoaded) {
   EXPECT_EQ(settings.products, (Strings{"p"}));
 }
 
+TEST(GenerateDatabaseSettings, TheSampleFileOfTheRepositoryLoadsWhole) {
+  GenerateDatabaseSettings settings;
+  testing::internal::CaptureStdout();
+  loadGenerateDatabaseSettings(settings, SAMPLE_SETTINGS);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no unknown key";
+  EXPECT_EQ(settings.totColors, 24u);
+  EXPECT_EQ(settings.products.size(), 3u);
+  EXPECT_EQ(settings.ingredients.size(), 7u);
+  EXPECT_EQ(settings.quantities, (std::vector<double>{0.75, 2.5, 5, 10}));
+}
+
 TEST(GenerateDatabaseSettings, PrintShowsCountsIndexesAndQuantitiesAsPercentG) {
   GenerateDatabaseSettings settings;
   settings.totColors = 4000000000u;
