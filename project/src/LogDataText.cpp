@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ProjectFileFormat.h"
 #include "krx520_interface_project_lib/LogData.h"
 #include "krx520_interface_project_lib/ProjectLibVersion.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 using huemetry::ColorIlluminantObserver;
 using huemetry::ColorXYZ;
-
-// The 16 pairs in slot order: illuminant outer, observer inner.
-ColorIlluminantObserver pairOfSlot(unsigned slot) {
-  return ColorIlluminantObserver(static_cast<huemetry::IlluminantType>(slot / 2),
-                                 static_cast<huemetry::ObserverType>(slot % 2));
-}
 
 // A character field up to its zero, or the whole field when it holds none.
 int fieldLength(const char* field, std::size_t size) {

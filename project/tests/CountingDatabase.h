@@ -7,7 +7,7 @@
 
 #include "swatchbank/ColorDatabaseInterface.h"
 
-class CountingDatabase final : public swatchbank::ColorDatabaseInterface {
+class CountingDatabase : public swatchbank::ColorDatabaseInterface {
  public:
   // `ended` receives `name` when the database is ended.
   CountingDatabase(std::string name, std::vector<std::string>& ended)
@@ -46,9 +46,10 @@ class CountingDatabase final : public swatchbank::ColorDatabaseInterface {
   bool isEmpty() override { return items_ == 0; }
   unsigned getTotGroups() override { return 1; }
 
- private:
-  ~CountingDatabase() = default;
+ protected:
+  virtual ~CountingDatabase() = default;
 
+ private:
   std::string name_;
   std::vector<std::string>& ended_;
   unsigned items_ = 0;

@@ -205,6 +205,30 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // dateTime becomes the current local time.
   void setCurrTime();
 
+  // By the path's extension: a binary snapshot (bin) or project file (kpj), or the text dump
+  // (txt). The save never destroys the file that was there: the new content takes its place
+  // only once complete. Throws ProjectLibException "Not a valid log file name" for any other
+  // extension and "Can't open file for save" when the file cannot be written; a write that
+  // fails part way throws std::runtime_error "Incomplete write". Errors of the version query
+  // and of the databases pass through.
+  void saveToFile(const char* path) const;
+  // A binary snapshot or project file is read into this snapshot (loadFromFileBIN); a text
+  // dump is opened and closed, and nothing changes. Throws "Not a valid log file name" and
+  // "Can't open file for load".
+  void loadFromFile(const char* path);
+
+  // The record format at the file's position: magic, this library's version, then one record
+  // per key in index order. Throws std::length_error when a text of the formulation selection
+  // is longer than 127 characters (nothing is written then), and std::runtime_error
+  // "Incomplete write" when the file refuses bytes.
+  void saveToFileBIN(std::FILE* file) const;
+  // Reads records until the file ends; records may come in any order and more than once, and
+  // fields without a record keep their values. A record cut by the end of the file is not
+  // applied. Throws "Not a valid project header" and "Invalid LogData code"; an embedded
+  // database larger than the rest of the file throws std::runtime_error "Incomplete read".
+  // What was read before a failure stays.
+  void loadFromFileBIN(std::FILE* file);
+
   // Text dump: 49 lines (the header, the version, one line per key). Throws what the version
   // query throws, after the header line. The caller opens and closes the file.
   void saveToFileTXT(std::FILE* file) const;
@@ -220,6 +244,24 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // "TXT"/"txt"; anything else, a null path included, is FILE_TYPE_NOT_VALID.
   static FileType getFileTypeFromExtension(const char* path);
 
+  // The 20-byte color of the record format: X, Y, Z in thousandths, then the illuminant and
+  // observer numbers (read back unchecked).
+  static void writeColorCoordinates(const huemetry::ColorXYZ& color, std::FILE* file);
+  static huemetry::ColorXYZ readColorCoordinates(std::FILE* file);
+  // One embedded database: its byte count, then its whole database file. The bytes pass through
+  // a file in a private temporary folder (readable by this user alone) that is removed on every
+  // path, so saves and loads may run at the same time. A null database throws the database
+  // library's "NULL pointer operation"; its own errors pass through.
+  static void writeProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file);
+  static void readProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file);
+  // The size of the file in bytes; the position is left at the start. Throws "Invalid file
+  // size" for an empty file or one whose size does not fit.
+  static int getFileSize(std::FILE* file);
+  // Writes "<temporary folder>/<fileName>" into `path`, a buffer of `capacity` bytes; the
+  // temporary folder is $TMPDIR, or /tmp when that is not set. Throws "Temporary file path too
+  // long" when the result and its zero do not fit.
+  static void getFilePathInTempFolder(unsigned capacity, char* path, const char* fileName);
+
   // The dump's form of a color, "(X, Y, Z, (illuminant, observer))" with four decimals.
   static void writeColorCoordinatesString(const huemetry::ColorXYZ& color, std::FILE* file);
   // Reads nothing: 0, 0, 0 at D65/2.
@@ -231,6 +273,8 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   static void printColorCoordinate(const huemetry::ColorXYZ& color);
 
  private:
+  // The code byte of `index`.
+  void writeCode(LogDataIndex index, std::FILE* file) const;
   // The key text of `index` and one blank.
   void writeCodeString(LogDataIndex index, std::FILE* file) const;
 };

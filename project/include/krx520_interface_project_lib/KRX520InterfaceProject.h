@@ -1,0 +1,50 @@
+#pragma once
+// The application's entry point to project files: saves a snapshot as a project and loads a
+// project into a snapshot. Projects come in two layouts, told apart by the version of the
+// library that wrote them: the old fixed layout (versions up to 1.10), which is only read, and
+// the record layout of LogData::saveToFileBIN, which is written and read.
+
+#include <cstdio>
+#include <string>
+
+#include "huemetry/Version.h"
+#include "krx520_interface_project_lib/LogData.h"
+#include "krx520_interface_project_lib/ProjectLibExport.h"
+
+namespace krx520_interface_project_lib {
+
+class KRX520_PROJECT_LIB_EXPORT KRX520InterfaceProject {
+ public:
+  LogData* logData;              // the snapshot of the last loadProject, not owned
+  huemetry::Version libVersion;  // this library's version
+  std::FILE* file;               // the project being read; open only during loadProject
+  std::string projectPath;       // the path of the last saveProject or loadProject
+  bool oldFormat;                // true after a load of the old layout
+
+  // Throws what getKRX520InterfaceProjectLibVersion throws.
+  KRX520InterfaceProject();
+  // The snapshot and the file handle are shared, not owned.
+  KRX520InterfaceProject(const KRX520InterfaceProject& other);
+  KRX520InterfaceProject& operator=(const KRX520InterfaceProject& other);
+  ~KRX520InterfaceProject();
+
+  // Sets projectPath, then logData->saveToFile(path), whose errors pass on. A null snapshot
+  // throws std::invalid_argument.
+  void saveProject(const char* path, const LogData* logData);
+  // Sets projectPath, then reads the project into `logData` as it goes (a load that fails part
+  // way leaves what was read before) and tags it OPERATION_UNDO_LOADED_PROJECT. Throws
+  // ProjectLibException "Can't open project file for load!" and "Not a valid project header";
+  // errors of the record reader and of the databases pass on unchanged. An old-layout project
+  // cut short loads what it holds; the fields it lacks keep their values.
+  void loadProject(const char* path, LogData* logData);
+
+ private:
+  void readProjectHeader();
+  void readProjectSWVersion();
+  void readProjectDateTime();
+  void readProjectLogData();
+  void readProjectDataOld();
+  void readProjectData();
+};
+
+}  // namespace krx520_interface_project_lib

@@ -1,0 +1,682 @@
+// The record format of a snapshot: the writer, the reader, and the file-level save and load
+// that choose the form by the path's extension.
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ProjectFileFormat.h"
+#include "krx520_interface_project_lib/LogData.h"
+#include "krx520_interface_project_lib/ProjectLibException.h"
+#include "krx520_interface_project_lib/ProjectLibVersion.h"
+#include "platform/FileReplacement.h"
+#include "platform/LittleEndian.h"
+#include "platform/ReadingFile.h"
+#include "swatchbank/ColorDatabaseException.h"
+
+namespace krx520_interface_project_lib {
+
+namespace {
+
+using huemetry::ColorXYZ;
+using krx_platform::LittleEndianReader;
+using krx_platform::LittleEndianWriter;
+
+constexpr std::size_t kColorSize = 20;
+constexpr std::size_t kFileNameRecordSize = LogData::kFileNameSize + 4;
+constexpr std::size_t kSelectionTextSize = 128;
+constexpr std::size_t kSelectionColorSize = 32;  // ColorXYZ as it lies in memory
+constexpr std::size_t kSelectionRecordSize = 3 * kSelectionTextSize + kSelectionColorSize + 8;
+static_assert(kSelectionRecordSize == 424, "record B1 is 424 bytes");
+constexpr std::size_t kLargestPayload = LogData::kAverageMeasureCount * kColorSize;
+
+// Payload sizes by key; the two databases have a count of their own and are left out.
+std::size_t payloadSize(LogDataIndex index) {
+  switch (index) {
+    case DATE_TIME:
+      return 24;
+    case XYZ_MEASURE_SELECTED:
+    case XYZ_REFERENCE_SELECTED:
+      return swatchbank::DatabaseItemColorSpaces::kPairCount * kColorSize;
+    case MEASURE_DATABASE_FILENAME:
+    case REFERENCE_DATABASE_FILENAME:
+      return kFileNameRecordSize;
+    case XYZ_MEASURE:
+    case XYZ_MEASURE_SRGB:
+    case XYZ_REFERENCE:
+    case XYZ_REFERENCE_SRGB:
+      return kColorSize;
+    case MEASURE_COLOR_NAME:
+    case REFERENCE_COLOR_NAME:
+      return LogData::kColorNameSize;
+    case MEASURES_FOR_AVERAGE:
+      return LogData::kAverageMeasureCount * kColorSize;
+    case DATABASE_NEAREST_INDEX:
+    case DATABASE_NEAREST_DISTANCE:
+    case DATABASE_CLASSIFICATION_INDEX:
+    case DATABASE_CLASSIFICATION_DISTANCE:
+      return LogData::kDatabaseMatchCount * 4;
+    case COLOR_CHECK_THRESHOLD_COORDINATE:
+    case COLOR_CHECK_THRESHOLD_MIN:
+    case COLOR_CHECK_THRESHOLD_MAX:
+      return 6 * 4;
+    case COLOR_CHECK_GRAPH_RANGE:
+      return 2 * 4;
+    case FORMULATION_FORM_SELECTION:
+      return kSelectionRecordSize;
+    case COORDINATES_GRAPH_RANGE:
+      return 3 * 4;
+    case REFERENCE_DATABASE:
+    case MEASURE_DATABASE:
+      return 0;
+    default:
+      return 4;  // one integer, flag or scaled value
+  }
+}
+
+void put(std::FILE* file, const void* bytes, std::size_t size) {
+  if (std::fwrite(bytes, 1, size, file) != size) throw std::runtime_error("Incomplete write");
+}
+
+// --- encodings -----------------------------------------------------------------------------
+
+void putScaled(LittleEndianWriter& out, double value) { out.i32(toThousandths(value)); }
+double takeScaled(LittleEndianReader& in) { return fromThousandths(in.i32()); }
+
+void putColor(LittleEndianWriter& out, const ColorXYZ& color) {
+  putScaled(out, color.X);
+  putScaled(out, color.Y);
+  putScaled(out, color.Z);
+  out.i32(color.illuminantObserver.illuminant);
+  out.i32(color.illuminantObserver.observer);
+}
+
+// The pair numbers as read, unchecked.
+ColorXYZ takeColor(LittleEndianReader& in) {
+  ColorXYZ color;
+  color.X = takeScaled(in);
+  color.Y = takeScaled(in);
+  color.Z = takeScaled(in);
+  color.illuminantObserver.illuminant = static_cast<huemetry::IlluminantType>(in.i32());
+  color.illuminantObserver.observer = static_cast<huemetry::ObserverType>(in.i32());
+  return color;
+}
+
+void putDouble(LittleEndianWriter& out, double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  out.u32(static_cast<std::uint32_t>(bits));
+  out.u32(static_cast<std::uint32_t>(bits >> 32));
+}
+
+double takeDouble(LittleEndianReader& in) {
+  std::uint64_t bits = in.u32();
+  bits |= static_cast<std::uint64_t>(in.u32()) << 32;
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void putSelectionText(LittleEndianWriter& out, const std::string& text) {
+  out.bytes(text.data(), text.size());
+  out.zeros(kSelectionTextSize - text.size());
+}
+
+std::string takeSelectionText(LittleEndianReader& in) {
+  const unsigned char* bytes = in.take(kSelectionTextSize);
+  std::size_t length = 0;
+  while (length < kSelectionTextSize && bytes[length] != 0) ++length;
+  return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
+template <typename Int, std::size_t N>
+void putIntegers(LittleEndianWriter& out, const Int (&values)[N]) {
+  for (Int value : values) out.i32(static_cast<std::int32_t>(value));
+}
+
+template <typename Int, std::size_t N>
+void takeIntegers(LittleEndianReader& in, Int (&values)[N]) {
+  for (Int& value : values) value = static_cast<Int>(in.i32());
+}
+
+template <std::size_t N>
+void putReals(LittleEndianWriter& out, const double (&values)[N]) {
+  for (double value : values) putScaled(out, value);
+}
+
+template <std::size_t N>
+void takeReals(LittleEndianReader& in, double (&values)[N]) {
+  for (double& value : values) value = takeScaled(in);
+}
+
+void putSelectedColors(LittleEndianWriter& out, const swatchbank::DatabaseItemColorSpaces& colors) {
+  for (unsigned slot = 0; slot < swatchbank::DatabaseItemColorSpaces::kPairCount; ++slot) {
+    putColor(out, colors.getColorSpace(pairOfSlot(slot)));
+  }
+}
+
+// Each color goes to the slot of its position, tagged with that slot's pair; the pair numbers
+// stored with it are not used.
+void takeSelectedColors(LittleEndianReader& in, swatchbank::DatabaseItemColorSpaces& colors) {
+  for (unsigned slot = 0; slot < swatchbank::DatabaseItemColorSpaces::kPairCount; ++slot) {
+    ColorXYZ color = takeColor(in);
+    color.illuminantObserver = pairOfSlot(slot);
+    colors.spaces[slot] = color;
+  }
+}
+
+void putFileName(LittleEndianWriter& out, const char (&name)[LogData::kFileNameSize]) {
+  const std::size_t length = strnlen(name, LogData::kFileNameSize - 1);
+  out.bytes(name, length);
+  out.zeros(kFileNameRecordSize - length);
+}
+
+swatchbank::ColorDatabaseInterface* present(const SharedColorDatabase& database) {
+  if (database == nullptr) throw ColorDatabaseExceptions::ColorDatabaseException(3);
+  return database.get();
+}
+
+// An in-memory file that a whole save is written to before it replaces the target. Its buffer
+// grows by doubling (the runtime's own memory stream grows far more slowly on large saves).
+class MemoryFile {
+ public:
+  // `expectedSize` is a hint: reserved up front, so that a large save is not copied as it grows.
+  explicit MemoryFile(std::size_t expectedSize) {
+    bytes_.reserve(expectedSize);
+    cookie_io_functions_t functions{};
+    functions.write = &MemoryFile::append;
+    file_ = fopencookie(&bytes_, "wb", functions);
+    if (file_ == nullptr) throw std::bad_alloc();
+  }
+  ~MemoryFile() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  std::FILE* file() const { return file_; }
+  // Ends the writing; the bytes stay until the object ends.
+  void finish() {
+    const bool failed = std::ferror(file_) != 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (failed || !closed) throw std::runtime_error("Incomplete write");
+  }
+  const unsigned char* data() const { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+
+ private:
+  static ssize_t append(void* cookie, const char* data, std::size_t size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(cookie);
+    try {
+      bytes->insert(bytes->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+      return -1;  // the stream reports the failed write
+    }
+    return static_cast<ssize_t>(size);
+  }
+
+  std::vector<unsigned char> bytes_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+// --- helpers of the format ---------------------------------------------------------------------
+
+void LogData::writeCode(LogDataIndex index, std::FILE* file) const {
+  const std::uint8_t code = codeOfIndex(index);
+  put(file, &code, 1);
+}
+
+void LogData::writeColorCoordinates(const ColorXYZ& color, std::FILE* file) {
+  unsigned char bytes[kColorSize];
+  LittleEndianWriter out(bytes);
+  putColor(out, color);
+  put(file, bytes, sizeof bytes);
+}
+
+ColorXYZ LogData::readColorCoordinates(std::FILE* file) {
+  unsigned char bytes[kColorSize];
+  if (!readExactly(file, bytes, sizeof bytes)) throw std::runtime_error("Incomplete read");
+  LittleEndianReader in(bytes);
+  return takeColor(in);
+}
+
+int LogData::getFileSize(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) throw ProjectLibException("Invalid file size");
+  const long size = std::ftell(file);
+  std::rewind(file);
+  if (size < 1 || size > 2147483647L) throw ProjectLibException("Invalid file size");
+  return static_cast<int>(size);
+}
+
+// --- writer ------------------------------------------------------------------------------------
+
+void LogData::saveToFileBIN(std::FILE* file) const {
+  // Refused before anything is written: cutting the text would lose it silently.
+  for (const std::string* text :
+       {&formulationFormSelection.firstText, &formulationFormSelection.secondText,
+        &formulationFormSelection.thirdText}) {
+    if (text->size() >= kSelectionTextSize) {
+      throw std::length_error("Formulation selection text longer than 127 characters");
+    }
+  }
+
+  unsigned char header[kHeaderSize];
+  LittleEndianWriter head(header);
+  head.u32(kProjectMagic);
+  const huemetry::Version version = getKRX520InterfaceProjectLibVersion();
+  head.u32(version.major);
+  head.u32(version.minor);
+  head.u32(version.build);
+  head.u32(version.revision);
+  put(file, header, sizeof header);
+
+  for (unsigned key = 0; key < kLogDataKeyCount; ++key) {
+    const auto index = static_cast<LogDataIndex>(key);
+    writeCode(index, file);
+    if (index == REFERENCE_DATABASE) {
+      writeProjectDatabase(present(referenceDatabase), file);
+      continue;
+    }
+    if (index == MEASURE_DATABASE) {
+      writeProjectDatabase(present(measureDatabase), file);
+      continue;
+    }
+    unsigned char payload[kLargestPayload];
+    LittleEndianWriter out(payload);
+    switch (index) {
+      case DATE_TIME:
+        for (int value : {dateTime.tm_year, dateTime.tm_mon, dateTime.tm_mday, dateTime.tm_hour,
+                          dateTime.tm_min, dateTime.tm_sec}) {
+          out.i32(value);
+        }
+        break;
+      case OPERATION_TYPE:
+        out.i32(operationType);
+        break;
+      case ALL_MEASURE_COUNTER:
+        out.u32(allMeasureCounter);
+        break;
+      case XYZ_MEASURE_SELECTED:
+        putSelectedColors(out, xyzMeasureSelected);
+        break;
+      case XYZ_REFERENCE_SELECTED:
+        putSelectedColors(out, xyzReferenceSelected);
+        break;
+      case XYZ_MEASURE_SELECTED_AVAILABLE:
+        out.i32(xyzMeasureSelectedAvailable ? 1 : 0);
+        break;
+      case XYZ_REFERENCE_SELECTED_AVAILABLE:
+        out.i32(xyzReferenceSelectedAvailable ? 1 : 0);
+        break;
+      case MEASURE_AVAILABLE:
+        out.i32(measureAvailable ? 1 : 0);
+        break;
+      case REFERENCE_AVAILABLE:
+        out.i32(referenceAvailable ? 1 : 0);
+        break;
+      case MEASURE_CURRENTLY_DISPLAYED:
+        out.u32(measureCurrentlyDisplayed);
+        break;
+      case REFERENCE_CURRENTLY_DISPLAYED:
+        out.u32(referenceCurrentlyDisplayed);
+        break;
+      case MEASURE_DATABASE_FILENAME:
+        putFileName(out, measureDatabaseFileName);
+        break;
+      case REFERENCE_DATABASE_FILENAME:
+        putFileName(out, referenceDatabaseFileName);
+        break;
+      case XYZ_MEASURE:
+        putColor(out, xyzMeasure);
+        break;
+      case XYZ_MEASURE_SRGB:
+        putColor(out, xyzMeasureSrgb);
+        break;
+      case MEASURE_COLOR_NAME:
+        out.bytes(measureColorName, kColorNameSize);
+        break;
+      case XYZ_REFERENCE:
+        putColor(out, xyzReference);
+        break;
+      case XYZ_REFERENCE_SRGB:
+        putColor(out, xyzReferenceSrgb);
+        break;
+      case REFERENCE_COLOR_NAME:
+        out.bytes(referenceColorName, kColorNameSize);
+        break;
+      case MEASURES_FOR_AVERAGE:
+        for (const ColorXYZ& color : measuresForAverage) putColor(out, color);
+        break;
+      case DIST_CLASS_TH1:
+      case DIST_CLASS_TH2:
+      case DIST_CLASS_TH3:
+        putScaled(out, distClassTh[index - DIST_CLASS_TH1]);
+        break;
+      case CLASSIFICATION_TH:
+        putScaled(out, classificationTh);
+        break;
+      case AVERAGE_ENABLED:
+        out.i32(averageEnabled ? 1 : 0);
+        break;
+      case AVERAGE_COUNT:
+        out.i32(0);  // a loaded project starts a new average
+        break;
+      case AVERAGE_COUNT_TOT:
+        out.i32(averageCountTot);
+        break;
+      case COMBO_BOX_ILLUMINANT_INDEX:
+        out.i32(comboBoxIlluminantIndex);
+        break;
+      case COMBO_BOX_OBSERVER_INDEX:
+        out.i32(comboBoxObserverIndex);
+        break;
+      case COMBO_BOX_MEASURE_COLOR_SPACE_INDEX:
+        out.i32(comboBoxMeasureColorSpaceIndex);
+        break;
+      case COMBO_BOX_REFERENCE_COLOR_SPACE_INDEX:
+        out.i32(comboBoxReferenceColorSpaceIndex);
+        break;
+      case COMBO_BOX_COLOR_CHECK_GROUP_INDEX:
+        out.i32(comboBoxColorCheckGroupIndex);
+        break;
+      case COMBO_BOX_FORMULATION_GROUP_INDEX:
+        out.i32(comboBoxFormulationGroupIndex);
+        break;
+      case DATABASE_NEAREST_INDEX:
+        putIntegers(out, databaseNearestIndex);
+        break;
+      case DATABASE_NEAREST_DISTANCE:
+        putReals(out, databaseNearestDistance);
+        break;
+      case DATABASE_CLASSIFICATION_INDEX:
+        putIntegers(out, databaseClassificationIndex);
+        break;
+      case DATABASE_CLASSIFICATION_DISTANCE:
+        putReals(out, databaseClassificationDistance);
+        break;
+      case COLOR_CHECK_MODE:
+        out.i32(colorCheckMode);
+        break;
+      case COLOR_CHECK_THRESHOLD_COORDINATE:
+        for (const auto& row : colorCheckThresholdCoordinate) putIntegers(out, row);
+        break;
+      case COLOR_CHECK_THRESHOLD_MIN:
+        for (const auto& row : colorCheckThresholdMin) putReals(out, row);
+        break;
+      case COLOR_CHECK_THRESHOLD_MAX:
+        for (const auto& row : colorCheckThresholdMax) putReals(out, row);
+        break;
+      case COLOR_CHECK_GRAPH_RANGE:
+        putReals(out, colorCheckGraphRange);
+        break;
+      case FORMULATION_FORM_SELECTION: {
+        // The color goes as the ColorXYZ of the L*a*b* value, as it lies in memory: three
+        // doubles, then the illuminant and observer numbers.
+        const ColorXYZ color = formulationFormSelection.lab.toXYZ();
+        putSelectionText(out, formulationFormSelection.firstText);
+        putSelectionText(out, formulationFormSelection.secondText);
+        putDouble(out, color.X);
+        putDouble(out, color.Y);
+        putDouble(out, color.Z);
+        out.i32(color.illuminantObserver.illuminant);
+        out.i32(color.illuminantObserver.observer);
+        putSelectionText(out, formulationFormSelection.thirdText);
+        out.bytes(&formulationFormSelection.rawValue, sizeof formulationFormSelection.rawValue);
+        break;
+      }
+      case COORDINATES_GRAPH_RANGE:
+        putReals(out, coordinatesGraphRange);
+        break;
+      case GRAPH_RANGE_MODE:
+        out.i32(graphRangeMode);
+        break;
+      case REFERENCE_DATABASE:
+      case MEASURE_DATABASE:
+        break;
+    }
+    put(file, payload, payloadSize(index));
+  }
+  if (std::ferror(file) != 0) throw std::runtime_error("Incomplete write");
+}
+
+// --- reader ------------------------------------------------------------------------------------
+
+void LogData::loadFromFileBIN(std::FILE* file) {
+  unsigned char header[kHeaderSize];
+  if (!readExactly(file, header, 4) || LittleEndianReader(header).u32() != kProjectMagic) {
+    throw ProjectLibException("Not a valid project header");
+  }
+  if (!readExactly(file, header + 4, kHeaderSize - 4)) return;
+
+  for (;;) {
+    const int code = std::fgetc(file);
+    if (code == EOF) return;
+    LogDataIndex index;
+    if (!indexOfCode(static_cast<std::uint8_t>(code), index)) {
+      throw ProjectLibException("Invalid LogData code");
+    }
+
+    if (index == REFERENCE_DATABASE || index == MEASURE_DATABASE) {
+      swatchbank::ColorDatabaseInterface* database =
+          present(index == REFERENCE_DATABASE ? referenceDatabase : measureDatabase);
+      unsigned char count[4];
+      if (!readExactly(file, count, sizeof count)) return;
+      readEmbeddedDatabase(database, file, LittleEndianReader(count).u32());
+      continue;
+    }
+
+    // A record cut by the end of the file is not applied, and the reading ends.
+    unsigned char payload[kLargestPayload];
+    if (!readExactly(file, payload, payloadSize(index))) return;
+    LittleEndianReader in(payload);
+    switch (index) {
+      case DATE_TIME:
+        for (int* value : {&dateTime.tm_year, &dateTime.tm_mon, &dateTime.tm_mday,
+                           &dateTime.tm_hour, &dateTime.tm_min, &dateTime.tm_sec}) {
+          *value = in.i32();
+        }
+        break;
+      case OPERATION_TYPE:
+        operationType = static_cast<LogOperationType>(in.i32());
+        break;
+      case ALL_MEASURE_COUNTER:
+        allMeasureCounter = in.u32();
+        break;
+      case XYZ_MEASURE_SELECTED:
+        takeSelectedColors(in, xyzMeasureSelected);
+        break;
+      case XYZ_REFERENCE_SELECTED:
+        takeSelectedColors(in, xyzReferenceSelected);
+        break;
+      case XYZ_MEASURE_SELECTED_AVAILABLE:
+        xyzMeasureSelectedAvailable = in.i32() != 0;
+        break;
+      case XYZ_REFERENCE_SELECTED_AVAILABLE:
+        xyzReferenceSelectedAvailable = in.i32() != 0;
+        break;
+      case MEASURE_AVAILABLE:
+        measureAvailable = in.i32() != 0;
+        break;
+      case REFERENCE_AVAILABLE:
+        referenceAvailable = in.i32() != 0;
+        break;
+      case MEASURE_CURRENTLY_DISPLAYED:
+        measureCurrentlyDisplayed = in.u32();
+        break;
+      case REFERENCE_CURRENTLY_DISPLAYED:
+        referenceCurrentlyDisplayed = in.u32();
+        break;
+      case MEASURE_DATABASE_FILENAME:
+        takeTextField(measureDatabaseFileName, kFileNameSize, payload, kFileNameSize - 1);
+        break;
+      case REFERENCE_DATABASE_FILENAME:
+        takeTextField(referenceDatabaseFileName, kFileNameSize, payload, kFileNameSize - 1);
+        break;
+      case XYZ_MEASURE:
+        xyzMeasure = takeColor(in);
+        break;
+      case XYZ_MEASURE_SRGB:
+        xyzMeasureSrgb = takeColor(in);
+        break;
+      case MEASURE_COLOR_NAME:
+        takeTextField(measureColorName, kColorNameSize, payload, kColorNameSize - 1);
+        break;
+      case XYZ_REFERENCE:
+        xyzReference = takeColor(in);
+        break;
+      case XYZ_REFERENCE_SRGB:
+        xyzReferenceSrgb = takeColor(in);
+        break;
+      case REFERENCE_COLOR_NAME:
+        takeTextField(referenceColorName, kColorNameSize, payload, kColorNameSize - 1);
+        break;
+      case MEASURES_FOR_AVERAGE:
+        for (ColorXYZ& color : measuresForAverage) color = takeColor(in);
+        break;
+      case DIST_CLASS_TH1:
+      case DIST_CLASS_TH2:
+      case DIST_CLASS_TH3:
+        distClassTh[index - DIST_CLASS_TH1] = takeScaled(in);
+        break;
+      case CLASSIFICATION_TH:
+        classificationTh = takeScaled(in);
+        break;
+      case AVERAGE_ENABLED:
+        averageEnabled = in.i32() != 0;
+        break;
+      case AVERAGE_COUNT:
+        averageCount = in.i32();
+        break;
+      case AVERAGE_COUNT_TOT:
+        averageCountTot = in.i32();
+        break;
+      case COMBO_BOX_ILLUMINANT_INDEX:
+        comboBoxIlluminantIndex = in.i32();
+        break;
+      case COMBO_BOX_OBSERVER_INDEX:
+        comboBoxObserverIndex = in.i32();
+        break;
+      case COMBO_BOX_MEASURE_COLOR_SPACE_INDEX:
+        comboBoxMeasureColorSpaceIndex = in.i32();
+        break;
+      case COMBO_BOX_REFERENCE_COLOR_SPACE_INDEX:
+        comboBoxReferenceColorSpaceIndex = in.i32();
+        break;
+      case COMBO_BOX_COLOR_CHECK_GROUP_INDEX:
+        comboBoxColorCheckGroupIndex = in.i32();
+        break;
+      case COMBO_BOX_FORMULATION_GROUP_INDEX:
+        comboBoxFormulationGroupIndex = in.i32();
+        break;
+      case DATABASE_NEAREST_INDEX:
+        takeIntegers(in, databaseNearestIndex);
+        break;
+      case DATABASE_NEAREST_DISTANCE:
+        takeReals(in, databaseNearestDistance);
+        break;
+      case DATABASE_CLASSIFICATION_INDEX:
+        takeIntegers(in, databaseClassificationIndex);
+        break;
+      case DATABASE_CLASSIFICATION_DISTANCE:
+        takeReals(in, databaseClassificationDistance);
+        break;
+      case COLOR_CHECK_MODE:
+        colorCheckMode = in.i32();
+        break;
+      case COLOR_CHECK_THRESHOLD_COORDINATE:
+        for (auto& row : colorCheckThresholdCoordinate) takeIntegers(in, row);
+        break;
+      case COLOR_CHECK_THRESHOLD_MIN:
+        for (auto& row : colorCheckThresholdMin) takeReals(in, row);
+        break;
+      case COLOR_CHECK_THRESHOLD_MAX:
+        for (auto& row : colorCheckThresholdMax) takeReals(in, row);
+        break;
+      case COLOR_CHECK_GRAPH_RANGE:
+        takeReals(in, colorCheckGraphRange);
+        break;
+      case FORMULATION_FORM_SELECTION: {
+        // Texts are built before anything is assigned, so a failed allocation changes nothing.
+        std::string first = takeSelectionText(in);
+        std::string second = takeSelectionText(in);
+        ColorXYZ color;
+        color.X = takeDouble(in);
+        color.Y = takeDouble(in);
+        color.Z = takeDouble(in);
+        color.illuminantObserver.illuminant = static_cast<huemetry::IlluminantType>(in.i32());
+        color.illuminantObserver.observer = static_cast<huemetry::ObserverType>(in.i32());
+        std::string third = takeSelectionText(in);
+        formulationFormSelection.firstText.swap(first);
+        formulationFormSelection.secondText.swap(second);
+        formulationFormSelection.lab = color.toLab();
+        formulationFormSelection.thirdText.swap(third);
+        std::memcpy(&formulationFormSelection.rawValue, in.take(8), 8);
+        break;
+      }
+      case COORDINATES_GRAPH_RANGE:
+        takeReals(in, coordinatesGraphRange);
+        break;
+      case GRAPH_RANGE_MODE:
+        graphRangeMode = in.i32() == 1 ? 1 : 0;
+        break;
+      case REFERENCE_DATABASE:
+      case MEASURE_DATABASE:
+        break;
+    }
+  }
+}
+
+// --- files -------------------------------------------------------------------------------------
+
+void LogData::saveToFile(const char* path) const {
+  const FileType type = getFileTypeFromExtension(path);
+  if (type == FILE_TYPE_NOT_VALID) throw ProjectLibException("Not a valid log file name");
+
+  // The whole content is made first and replaces the file only once complete. A database file
+  // is 588 bytes and 564 per item, the rest of a project 3371 bytes.
+  std::size_t expectedSize = 3371;
+  for (const SharedColorDatabase* database : {&measureDatabase, &referenceDatabase}) {
+    if (*database != nullptr) expectedSize += 588 + 564 * std::size_t{(*database)->getTotItems()};
+  }
+  MemoryFile content(type == FILE_TYPE_TXT ? 0 : expectedSize);
+  if (type == FILE_TYPE_TXT) {
+    saveToFileTXT(content.file());
+  } else {
+    saveToFileBIN(content.file());
+  }
+  content.finish();
+  switch (krx_platform::replaceFileContents(path, content.data(), content.size())) {
+    case krx_platform::FileReplacementStatus::Ok:
+      return;
+    case krx_platform::FileReplacementStatus::CannotOpen:
+      throw ProjectLibException("Can't open file for save");
+    case krx_platform::FileReplacementStatus::WriteFailed:
+    case krx_platform::FileReplacementStatus::CloseFailed:
+      throw std::runtime_error("Incomplete write");
+  }
+}
+
+void LogData::loadFromFile(const char* path) {
+  const FileType type = getFileTypeFromExtension(path);
+  if (type == FILE_TYPE_NOT_VALID) throw ProjectLibException("Not a valid log file name");
+  std::FILE* file = krx_platform::openForReading(path, type == FILE_TYPE_TXT ? "r" : "rb");
+  if (file == nullptr) throw ProjectLibException("Can't open file for load");
+  try {
+    if (type == FILE_TYPE_TXT) {
+      loadFromFileTXT(file);
+    } else {
+      loadFromFileBIN(file);
+    }
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
+  std::fclose(file);  // only read: its closing changes nothing
+}
+
+}  // namespace krx520_interface_project_lib
