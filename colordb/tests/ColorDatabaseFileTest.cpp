@@ -495,7 +495,8 @@ TEST(DatabaseFile, SaveRefusesWhatTheFileCannotHold) {
 }
 
 // A write that fails (here: the process's file size limit) is reported with code 8 and leaves
-// the previous file as it was, with no partial file beside it; so does a folder that is missing.
+// the previous file as it was, with no partial file beside it; a path that cannot be saved to
+// raises 5 and changes nothing.
 TEST(DatabaseFile, FailedSaveKeepsThePreviousFile) {
   TempFolder folder;
   const std::string path = folder.file("keep.cdb");
@@ -515,6 +516,14 @@ TEST(DatabaseFile, FailedSaveKeepsThePreviousFile) {
 
   EXPECT_EQ(kCannotOpen, errorOf([&] { big->saveToFile(folder.file("missing/x.cdb").c_str()); }));
   EXPECT_EQ(kCannotOpen, errorOf([&] { big->saveToFile(folder.path().c_str()); }));
+  // An empty path cannot be opened either, nor anything but a plain file, which stays as it is.
+  EXPECT_EQ(kCannotOpen, errorOf([&] { big->saveToFile(""); }));
+  const std::string fifo = folder.file("fifo.cdb");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+  EXPECT_EQ(kCannotOpen, errorOf([&] { big->saveToFile(fifo.c_str()); }));
+  struct stat fifoInfo {};
+  ASSERT_EQ(0, lstat(fifo.c_str(), &fifoInfo));
+  EXPECT_TRUE(S_ISFIFO(fifoInfo.st_mode));
   // A replaced file keeps its permissions.
   ASSERT_EQ(0, chmod(path.c_str(), 0640));
   big->saveToFile(path.c_str());

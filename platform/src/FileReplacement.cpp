@@ -13,12 +13,45 @@ namespace krx_platform {
 
 namespace {
 
+// As many symbolic links as the system itself follows in one path before it gives up.
+constexpr int kMaxLinksFollowed = 40;
+
 std::atomic<unsigned> partialFileCounter{0};
 
 // The folder part of `path`, its last '/' included; empty for a bare file name.
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The text of the symbolic link `path`; false when it cannot be read.
+bool readLink(const std::string& path, std::size_t sizeHint, std::string& target) {
+  std::string buffer(sizeHint + 1, '\0');
+  for (;;) {
+    const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      target.assign(buffer.data(), static_cast<std::size_t>(length));
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);  // the link grew since it was looked at
+  }
+}
+
+// Follows symbolic links from `path` to the entry that a save replaces, so that a link keeps
+// pointing at the saved file. The entry need not exist yet (a link to a file still to be made).
+// False for a loop of links or a link that cannot be read.
+bool followLinks(std::string& path) {
+  for (int followed = 0;; ++followed) {
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return true;
+    if (followed == kMaxLinksFollowed) return false;
+    std::string target;
+    if (!readLink(path, static_cast<std::size_t>(entry.st_size), target) || target.empty()) {
+      return false;
+    }
+    path = target[0] == '/' ? target : folderOf(path) + target;
+  }
 }
 
 // Creates a new file in `folder` under a name no other save is using; -1 when none can be made.
@@ -45,14 +78,26 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size) {
   return true;
 }
 
+// Gives the new file what the replaced one had: its owner and group as far as the process may
+// hand them out (a user may give a file one of their own groups, only root another owner), then
+// its permissions, set last because a change of owner clears the set-user and set-group bits.
+bool takeOverAttributes(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
 }  // namespace
 
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size) {
-  const std::string target(path);
+  std::string target(path);
+  if (target.empty() || !followLinks(target)) return FileReplacementStatus::CannotOpen;
   struct stat old {};
-  const bool replacing = stat(path, &old) == 0;
-  if (replacing && (S_ISDIR(old.st_mode) || access(path, W_OK) != 0)) {
+  const bool replacing = stat(target.c_str(), &old) == 0;
+  // Only a plain file is replaced: a folder, a FIFO or a device node stays what it is.
+  if (replacing && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)) {
     return FileReplacementStatus::CannotOpen;
   }
 
@@ -61,13 +106,13 @@ FileReplacementStatus replaceFileContents(const char* path, const unsigned char*
   if (fd < 0) return FileReplacementStatus::CannotOpen;
 
   bool written = writeAll(fd, data, size);
-  if (written && replacing) written = fchmod(fd, old.st_mode & 07777) == 0;
+  if (written && replacing) written = takeOverAttributes(fd, old);
   const bool closed = close(fd) == 0;
   if (!written || !closed) {
     unlink(partial.c_str());
     return written ? FileReplacementStatus::CloseFailed : FileReplacementStatus::WriteFailed;
   }
-  if (std::rename(partial.c_str(), path) != 0) {
+  if (std::rename(partial.c_str(), target.c_str()) != 0) {
     unlink(partial.c_str());
     return FileReplacementStatus::WriteFailed;
   }

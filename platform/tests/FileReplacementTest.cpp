@@ -4,12 +4,14 @@
 #include "platform/FileReplacement.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "krx_testing/FileSizeLimit.h"
 #include "krx_testing/TemporaryFolder.h"
@@ -90,4 +92,78 @@ TEST(FileReplacement, AFailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
   }
   EXPECT_EQ("old contents", folder.read("target"));
   EXPECT_EQ(std::set<std::string>{"target"}, namesIn(folder.path()));
+}
+
+// A symbolic link stays a link to the saved file, wherever it points (an absolute or relative
+// target, a chain of links, a file still to be made), and nothing is left in either folder.
+TEST(FileReplacement, ASymbolicLinkIsFollowedAndStays) {
+  struct Case {
+    const char* what;
+    std::string link;                // the first link, in links/
+    std::vector<std::string> chain;  // further links in links/: {name, target}...
+    bool targetExists;
+  };
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.file("links"));
+  std::filesystem::create_directory(folder.file("files"));
+  const Case cases[] = {
+      {"absolute", folder.file("files/target"), {}, true},
+      {"relative, from another folder", "../files/target", {}, true},
+      {"a chain of two links", "second", {"second", "../files/target"}, true},
+      {"a link to a file not made yet", "../files/target", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder.file("files/target"));
+    if (c.targetExists) folder.write("files/target", "old");
+    std::filesystem::create_symlink(c.link, folder.file("links/link"));
+    for (std::size_t i = 0; i + 1 < c.chain.size(); i += 2) {
+      std::filesystem::create_symlink(c.chain[i + 1], folder.file("links/" + c.chain[i]));
+    }
+
+    EXPECT_EQ(FileReplacementStatus::Ok, replace(folder.file("links/link"), "new"));
+    EXPECT_EQ("new", folder.read("files/target"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("links/link")));
+    EXPECT_EQ(c.link, std::filesystem::read_symlink(folder.file("links/link")).string());
+    EXPECT_EQ(std::set<std::string>{"target"}, namesIn(folder.file("files")));
+
+    for (const std::string& name : namesIn(folder.file("links"))) {
+      std::filesystem::remove(folder.file("links/" + name));
+    }
+  }
+}
+
+// Only a plain file is replaced: a FIFO (or a device node) stays what it is, directly or behind
+// a link, and a loop of links or an empty path leads nowhere.
+TEST(FileReplacement, AnythingButAPlainFileIsRefusedAndStays) {
+  TemporaryFolder folder;
+  ASSERT_EQ(0, mkfifo(folder.file("fifo").c_str(), 0644));
+  std::filesystem::create_symlink("fifo", folder.file("to-fifo"));
+  std::filesystem::create_symlink("loop-b", folder.file("loop-a"));
+  std::filesystem::create_symlink("loop-a", folder.file("loop-b"));
+  const std::set<std::string> before = namesIn(folder.path());
+  for (const std::string& path :
+       {folder.file("fifo"), folder.file("to-fifo"), folder.file("loop-a"), std::string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileReplacementStatus::CannotOpen, replace(path, "new"));
+    EXPECT_EQ(before, namesIn(folder.path()));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.file("fifo")));
+  }
+}
+
+// Only root may hand a file to another owner, so the owner half runs as root; the group and the
+// set-group bit are kept alike.
+TEST(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the old file another owner";
+  TemporaryFolder folder;
+  const std::string path = folder.write("target", "old");
+  ASSERT_EQ(0, chown(path.c_str(), 4242, 4343));
+  ASSERT_EQ(0, chmod(path.c_str(), 02640));
+  ASSERT_EQ(FileReplacementStatus::Ok, replace(path, "new"));
+  struct stat info {};
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  EXPECT_EQ(4242u, info.st_uid);
+  EXPECT_EQ(4343u, info.st_gid);
+  EXPECT_EQ(02640u, info.st_mode & 07777);
+  EXPECT_EQ("new", folder.read("target"));
 }

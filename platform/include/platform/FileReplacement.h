@@ -10,13 +10,17 @@ namespace krx_platform {
 // Where a replacement stopped; each library maps a failure to its own error.
 enum class FileReplacementStatus {
   Ok,
-  CannotOpen,   // the target is a folder or write-protected, or no file can be made beside it
+  CannotOpen,   // an empty path, a target that is no plain file (a folder, a FIFO, a device) or
+                // is write-protected, a loop of links, or no file can be made beside it
   WriteFailed,  // a write or the final move failed (a full disk, a file size limit)
   CloseFailed,
 };
 
-// Writes `size` bytes at `data` as the file `path`, creating or replacing it. A replaced
-// file's permissions are kept. On any failure the new file is removed and the old one stays.
+// Writes `size` bytes at `data` as the file `path`, creating or replacing it. A symbolic link
+// is followed: the file it points to is replaced and the link stays. A replaced file's
+// permissions are kept, and its owner and group as far as the process may give them. Only a
+// plain file is replaced. A file with several hard links is split off: the other names keep
+// the old contents. On any failure the new file is removed and the old one stays.
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size);
 
