@@ -211,7 +211,9 @@ class MemoryFile {
   static ssize_t append(void* cookie, const char* data, std::size_t size) {
     auto* bytes = static_cast<std::vector<unsigned char>*>(cookie);
     try {
-      bytes->insert(bytes->end(), data, data + size);
+      // As bytes of the vector's own type, so that the copy is one block move.
+      const auto* from = reinterpret_cast<const unsigned char*>(data);
+      bytes->insert(bytes->end(), from, from + size);
     } catch (const std::bad_alloc&) {
       return -1;  // the stream reports the failed write
     }
