@@ -54,34 +54,191 @@ static const unsigned short krx_file_version[8] = {
 ")
 endfunction()
 
-# krx_add_gtest(<target> SOURCES ... [LINK ...])
-# One GoogleTest program; every test case becomes its own CTest test so that ctest -j spreads them.
+# ---------------------------------------------------------------------------------------------
+# Tests, benchmarks and fuzz programs of a library
+#
+# A library folder holds tests/, bench/ and fuzz/ beside src/, each with a CMakeLists.txt of a
+# few lines; the library's own CMakeLists.txt adds them:
+#
+#   if(KRX_BUILD_TESTS)
+#     add_subdirectory(tests)
+#   endif()
+#   if(KRX_BUILD_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)
+#     add_subdirectory(bench)
+#   endif()
+#   if(KRX_FUZZ AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/CMakeLists.txt)
+#     add_subdirectory(fuzz)
+#   endif()
+#
+# tests/CMakeLists.txt: one program per <Concept>Test.cpp, named <prefix>_<concept>_tests:
+#
+#   krx_add_gtests(swatchbank LINK Swatchbank Huemetry
+#                  DEFINITIONS SWATCHBANK_FILE="$<TARGET_FILE:Swatchbank>"
+#                  TSAN ColorDatabaseSort)
+#
+#   TSAN names the concepts whose programs also run under ThreadSanitizer (scripts/test.d/tsan.sh
+#   runs every test with the CTest label "tsan"): tests of code that threads share. A program
+#   made otherwise (krx_add_gtest) takes the flag TSAN for the same.
+#
+# bench/CMakeLists.txt: one Google Benchmark program per <Concept>Bench.cpp, named
+# <prefix>_<concept>_bench, timed side by side with a peer (krx_testing/SideBySide.h):
+#
+#   krx_add_benchmarks(swatchbank LINK Swatchbank Huemetry)
+#
+# fuzz/CMakeLists.txt: one libFuzzer program per <Name>Fuzz.cpp, named fuzz_<Name>, with its
+# seed corpus in fuzz/corpus/<Name>/; scripts/test.d/fuzz.sh runs every fuzz program declared
+# this way and no other, for a bounded time:
+#
+#   krx_add_fuzzers(LINK Swatchbank Huemetry)
+#
+# Every test, benchmark and fuzz program links krx_testing (testing/include/krx_testing: the
+# temporary folder, the side-by-side timer, the illuminant/observer pair table...) and sees the
+# kit's version as KIT_VERSION_MAJOR, _MINOR, _BUILD and _REVISION. What a library's tests and
+# benchmarks share goes to testing/include/krx_testing/<library namespace>/, never into each
+# other's folders; a test of code inside src/ goes through the library's interface or a header
+# of the platform layer, never through ../src.
+# ---------------------------------------------------------------------------------------------
+
+set_property(GLOBAL PROPERTY KRX_TSAN_TARGETS "")
+set_property(GLOBAL PROPERTY KRX_FUZZ_TARGETS "")
+
+# The definitions every test, benchmark and fuzz program sees.
+function(krx_add_test_support target)
+  target_link_libraries(${target} PRIVATE krx_testing)
+  target_compile_definitions(${target} PRIVATE
+    KIT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} KIT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    KIT_VERSION_BUILD=${PROJECT_VERSION_PATCH} KIT_VERSION_REVISION=${PROJECT_VERSION_TWEAK})
+endfunction()
+
+# The concept of <Concept><suffix>.cpp in lower case (ColorDatabaseFileTest.cpp: colordatabasefile).
+function(krx_concept_of source suffix out)
+  get_filename_component(concept ${source} NAME_WE)
+  string(REGEX REPLACE "${suffix}$" "" concept ${concept})
+  string(TOLOWER ${concept} concept)
+  set(${out} ${concept} PARENT_SCOPE)
+endfunction()
+
+# krx_add_gtest(<target> SOURCES ... [LINK ...] [DEFINITIONS ...] [TSAN])
+# One GoogleTest program; every test case becomes its own CTest test so that ctest -j spreads
+# them. TSAN labels its tests "tsan" for the ThreadSanitizer stage.
 function(krx_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;LINK;DEFINITIONS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main)
+  krx_add_test_support(${target})
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  set(properties TIMEOUT 300)
+  if(ARG_TSAN)
+    list(APPEND properties LABELS tsan)
+    set_property(GLOBAL APPEND PROPERTY KRX_TSAN_TARGETS ${target})
+  endif()
   gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+                       DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()
+
+# krx_add_gtests(<prefix> [LINK ...] [DEFINITIONS ...] [TSAN <Concept>...])
+# One krx_add_gtest program <prefix>_<concept>_tests for each <Concept>Test.cpp of the calling
+# folder.
+function(krx_add_gtests prefix)
+  cmake_parse_arguments(ARG "" "" "LINK;DEFINITIONS;TSAN" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  set(tsanConcepts "")
+  foreach(concept ${ARG_TSAN})
+    string(TOLOWER ${concept} concept)
+    list(APPEND tsanConcepts ${concept})
+  endforeach()
+  foreach(source ${sources})
+    krx_concept_of(${source} Test concept)
+    set(tsan "")
+    if(concept IN_LIST tsanConcepts)
+      set(tsan TSAN)
+      list(REMOVE_ITEM tsanConcepts ${concept})
+    endif()
+    krx_add_gtest(${prefix}_${concept}_tests SOURCES ${source} LINK ${ARG_LINK}
+                  DEFINITIONS ${ARG_DEFINITIONS} ${tsan})
+  endforeach()
+  if(tsanConcepts)
+    message(FATAL_ERROR "krx_add_gtests(${prefix}): no test file for TSAN ${tsanConcepts}")
+  endif()
 endfunction()
 
 # krx_add_benchmark(<target> SOURCES ... [LINK ...])
-# A Google Benchmark program; CTest runs it once, briefly, so that it keeps building and running.
+# A Google Benchmark program; CTest runs it once, briefly (label "bench"), so that it keeps
+# building and running.
 function(krx_add_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} benchmark::benchmark)
+  krx_add_test_support(${target})
   if(NOT KRX_SANITIZE AND NOT KRX_TSAN)
     add_test(NAME ${target}.brief COMMAND ${target} --benchmark_min_time=0.001)
     set_tests_properties(${target}.brief PROPERTIES LABELS bench TIMEOUT 300)
   endif()
 endfunction()
 
+# krx_add_benchmarks(<prefix> [LINK ...])
+# One krx_add_benchmark program <prefix>_<concept>_bench for each <Concept>Bench.cpp of the
+# calling folder.
+function(krx_add_benchmarks prefix)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Bench.cpp)
+  foreach(source ${sources})
+    krx_concept_of(${source} Bench concept)
+    krx_add_benchmark(${prefix}_${concept}_bench SOURCES ${source} LINK ${ARG_LINK})
+  endforeach()
+endfunction()
+
 # krx_add_fuzzer(<Name> SOURCES ... [LINK ...])
 # A libFuzzer program fuzz_<Name> (KRX_FUZZ builds only), fed from the seed corpus kept in
-# fuzz/corpus/<Name>/ beside its source; scripts/test.d/fuzz.sh runs each for a bounded time.
+# corpus/<Name>/ beside its source; scripts/test.d/fuzz.sh runs each for a bounded time.
 function(krx_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "fuzz_${name} has no seed corpus in ${corpus}")
+  endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LINK})
+  krx_add_test_support(fuzz_${name})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY KRX_FUZZ_TARGETS "fuzz_${name}|${corpus}")
+endfunction()
+
+# krx_add_fuzzers([LINK ...])
+# One krx_add_fuzzer program fuzz_<Name> for each <Name>Fuzz.cpp of the calling folder.
+function(krx_add_fuzzers)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fuzz.cpp)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    string(REGEX REPLACE "Fuzz$" "" name ${name})
+    krx_add_fuzzer(${name} SOURCES ${source} LINK ${ARG_LINK})
+  endforeach()
+endfunction()
+
+# Called once, after every library: the targets that build all ThreadSanitizer tests
+# (krx_tsan_tests) and all fuzz programs (krx_fuzzers), and the list of fuzz programs with
+# their seed corpora that scripts/test.d/fuzz.sh reads (fuzz_targets.txt in the build folder:
+# one "<program path>|<corpus folder>" a line).
+function(krx_add_test_stages)
+  get_property(tsanTargets GLOBAL PROPERTY KRX_TSAN_TARGETS)
+  if(tsanTargets)
+    add_custom_target(krx_tsan_tests DEPENDS ${tsanTargets})
+  endif()
+  get_property(fuzzers GLOBAL PROPERTY KRX_FUZZ_TARGETS)
+  set(programs "")
+  set(lines "")
+  foreach(entry ${fuzzers})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 target)
+    list(GET parts 1 corpus)
+    list(APPEND programs ${target})
+    string(APPEND lines "$<TARGET_FILE:${target}>|${corpus}\n")
+  endforeach()
+  if(programs)
+    add_custom_target(krx_fuzzers DEPENDS ${programs})
+  endif()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzz_targets.txt CONTENT "${lines}")
 endfunction()

@@ -21,7 +21,7 @@ mkdir -p build
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRX_SANITIZE=ON -DKRX_BUILD_BENCHMARKS=OFF
 
-# Optional extra stages that later parts of the kit add (fuzzing, ThreadSanitizer).
+# The extra stages, one script each (ThreadSanitizer, fuzzing).
 for stage in scripts/test.d/*.sh; do
   [ -e "$stage" ] || continue
   echo "== $stage"

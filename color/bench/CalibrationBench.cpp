@@ -6,18 +6,17 @@
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "../tests/CalibrationFixtures.h"
-#include "SideBySide.h"
 #include "huemetry/CalibrationParameters.h"
+#include "krx_testing/SideBySide.h"
+#include "krx_testing/ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
 
 namespace {
 
@@ -94,7 +93,7 @@ double peerOverAll(CalibrationParameters& p, const std::vector<ColorADC>& measur
 void CalibrateDeviceMeasure(benchmark::State& state) {
   CalibrationParameters p = fittedChartCalibration();
   const std::vector<ColorADC>& measures = randomMeasures();
-  const SideBySideTimes t = timeSideBySide(
+  const krx_testing::SideBySideTimes t = krx_testing::timeSideBySide(
       state, [&] { return oursOverAll(p, measures); }, [&] { return peerOverAll(p, measures); });
   const double samples =
       static_cast<double>(state.iterations()) * static_cast<double>(measures.size());
@@ -110,13 +109,7 @@ void CalibrateDeviceMeasure(benchmark::State& state) {
 // holds more than 24): the chart's references, repeated with a small change past 24.
 void Fit(benchmark::State& state) {
   const int targets = static_cast<int>(state.range(0));
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::string folder = (std::filesystem::temp_directory_path() / "huemetry-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  std::filesystem::current_path(folder);
+  const krx_testing::ScopedWorkingFolder folder;
   const CalibrationData chart(TARGETS_CHART_24, 0);
   std::string text;
   ColorADC measures[32];
@@ -133,9 +126,7 @@ void Fit(benchmark::State& state) {
                            static_cast<int>(r.Z * change * 120 + 20 + (i % 5)), 25.0 + 0.1 * i);
     enabled[i] = true;
   }
-  std::FILE* file = std::fopen("calibrationTarget.ini", "w");
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
+  folder.write("calibrationTarget.ini", text);
 
   CalibrationParameters p;
   p.calibrationData = CalibrationData(TARGETS_FROM_FILE, 0);
@@ -147,8 +138,6 @@ void Fit(benchmark::State& state) {
     benchmark::DoNotOptimize(p.calibrationMatrix.matrix[0][0]);
   }
   state.SetItemsProcessed(state.iterations());
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(CalibrateDeviceMeasure);

@@ -6,17 +6,16 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
-#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "huemetry/Colors.h"
+#include "krx_testing/SideBySide.h"
 
 namespace {
 
 using namespace huemetry;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kCount = 4096;
 
@@ -60,30 +59,13 @@ double overAll(Convert convert) {
   return sum;
 }
 
-// Times `ours` and `peer` on all kCount colors in every iteration, alternating which goes first.
+// Times `ours` and `peer` on all kCount colors, side by side.
 template <typename Ours, typename Peer>
 void sideBySide(benchmark::State& state, Ours ours, Peer peer) {
-  Clock::duration oursTime{}, peerTime{};
-  bool oursFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto start = Clock::now();
-      if (oursFirst == (turn == 0)) {
-        benchmark::DoNotOptimize(overAll(ours));
-        oursTime += Clock::now() - start;
-      } else {
-        benchmark::DoNotOptimize(overAll(peer));
-        peerTime += Clock::now() - start;
-      }
-    }
-    oursFirst = !oursFirst;
-  }
-  const double colors = static_cast<double>(state.iterations()) * kCount;
-  const double oursNs = std::chrono::duration<double, std::nano>(oursTime).count();
-  const double peerNs = std::chrono::duration<double, std::nano>(peerTime).count();
-  state.counters["huemetry_ns"] = oursNs / colors;
-  state.counters["lcms_ns"] = peerNs / colors;
-  state.counters["lcms_over_huemetry"] = oursNs > 0.0 ? peerNs / oursNs : 0.0;
+  const krx_testing::SideBySideTimes times = krx_testing::timeSideBySide(
+      state, [&] { return overAll(ours); }, [&] { return overAll(peer); });
+  krx_testing::reportSideBySide(state, times, kCount, krx_testing::kNanoseconds, "huemetry",
+                                "lcms");
 }
 
 void XYZToLab(benchmark::State& state) {

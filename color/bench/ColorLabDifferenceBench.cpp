@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "SideBySide.h"
 #include "huemetry/ColorLab.h"
+#include "krx_testing/SideBySide.h"
 
 namespace {
 
@@ -54,14 +54,10 @@ template <typename Peer>
 void sideBySide(benchmark::State& state, huemetry::ColorLabDifferenceMode mode, Peer peer) {
   const Pairs& p = randomPairs();
   ColorLab::setColorLabDifferenceMode(mode);
-  const SideBySideTimes t =
-      timeSideBySide(state, [&] { return oursOverAll(p); }, [&] { return peerOverAll(p, peer); });
-  const double pairs = static_cast<double>(state.iterations()) * static_cast<double>(p.samples.size());
-  const double oursNs = t.oursSeconds * 1e9;
-  const double theirsNs = t.theirsSeconds * 1e9;
-  state.counters["huemetry_ns"] = oursNs / pairs;
-  state.counters["lcms_ns"] = theirsNs / pairs;
-  state.counters["lcms_over_huemetry"] = oursNs > 0.0 ? theirsNs / oursNs : 0.0;
+  const krx_testing::SideBySideTimes times = krx_testing::timeSideBySide(
+      state, [&] { return oursOverAll(p); }, [&] { return peerOverAll(p, peer); });
+  krx_testing::reportSideBySide(state, times, static_cast<double>(p.samples.size()),
+                                krx_testing::kNanoseconds, "huemetry", "lcms");
   ColorLab::setColorLabDifferenceMode(huemetry::DE_1976);
 }
 

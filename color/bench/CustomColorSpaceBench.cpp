@@ -1,40 +1,33 @@
 // One custom color space conversion per call, for a two-formula space (lightness and chroma of
 // L*a*b*), side by side with the same two formulas written in C++. Reports the nanoseconds per
-// conversion of each, their ratio custom_over_native, and target_over_custom: the 1 µs goal over
-// the measured time (above 1: within the goal).
+// conversion of each, their ratio native_over_custom (below 1: the formulas are slower than
+// C++), and target_over_custom: the 1 µs goal over the measured time (above 1: within the goal).
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "huemetry/CustomColorSpace.h"
+#include "krx_testing/SideBySide.h"
+#include "krx_testing/TemporaryFolder.h"
 
 namespace {
 
 using huemetry::ColorGeneric;
 using huemetry::CustomColorSpace;
-using Clock = std::chrono::steady_clock;
 
 const CustomColorSpace& lightnessAndChroma() {
   static const CustomColorSpace space = [] {
-    char path[] = "/tmp/huemetry-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) std::abort();
-    const std::string text =
+    const krx_testing::TemporaryFolder folder;
+    const std::string path = folder.write(
+        "space.txt",
         "SOURCE_COLOR_SPACE 2\nCOLOR_SPACE_NAME Lightness and chroma\n"
-        "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION sqrt(b^2 + c^2)\n";
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    close(fd);
+        "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION sqrt(b^2 + c^2)\n");
     CustomColorSpace loaded;
-    loaded.loadSettings(path);
-    unlink(path);
+    loaded.loadSettings(path.c_str());
     return loaded;
   }();
   return space;
@@ -69,27 +62,12 @@ double nativeOverAll(const std::vector<ColorGeneric>& colors) {
 void TwoFormulaConversion(benchmark::State& state) {
   const CustomColorSpace& space = lightnessAndChroma();
   const std::vector<ColorGeneric>& colors = randomLab();
-  Clock::duration custom{}, native{};
-  bool customFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto start = Clock::now();
-      if (customFirst == (turn == 0)) {
-        benchmark::DoNotOptimize(customOverAll(space, colors));
-        custom += Clock::now() - start;
-      } else {
-        benchmark::DoNotOptimize(nativeOverAll(colors));
-        native += Clock::now() - start;
-      }
-    }
-    customFirst = !customFirst;
-  }
-  const double conversions = static_cast<double>(state.iterations()) * static_cast<double>(colors.size());
-  const double customNs = std::chrono::duration<double, std::nano>(custom).count() / conversions;
-  const double nativeNs = std::chrono::duration<double, std::nano>(native).count() / conversions;
-  state.counters["custom_ns"] = customNs;
-  state.counters["native_ns"] = nativeNs;
-  state.counters["custom_over_native"] = nativeNs > 0.0 ? customNs / nativeNs : 0.0;
+  const krx_testing::SideBySideTimes times = krx_testing::timeSideBySide(
+      state, [&] { return customOverAll(space, colors); }, [&] { return nativeOverAll(colors); });
+  const double perIteration = static_cast<double>(colors.size());
+  krx_testing::reportSideBySide(state, times, perIteration, krx_testing::kNanoseconds, "custom",
+                                "native");
+  const double customNs = state.counters["custom_ns"];
   state.counters["target_over_custom"] = customNs > 0.0 ? 1000.0 / customNs : 0.0;
 }
 

@@ -3,13 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "CalibrationFixtures.h"
-#include "ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
+#include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/CalibrationData.h"
 
 using namespace huemetry;
 
 using calibration_fixtures::thrownText;
+using krx_testing::ScopedWorkingFolder;
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST(CalibrationData, CountsLineFeedsOnly) {
 // empty set.
 TEST(CalibrationData, UnreadableTargetFileIsRefused) {
   ScopedWorkingFolder folder;
-  std::filesystem::create_directory(folder.path() / "calibrationTarget.ini");
+  std::filesystem::create_directory(folder.file("calibrationTarget.ini"));
   EXPECT_EQ("Can't read calibration target file",
             thrownText([&] { CalibrationData(TARGETS_FROM_FILE, 0); }));
 }

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "CalibrationFixtures.h"
-#include "ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
+#include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/CalibrationParameters.h"
 
 using namespace huemetry;
+using krx_testing::ScopedWorkingFolder;
 
 namespace {
 

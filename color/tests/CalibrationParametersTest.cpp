@@ -9,13 +9,14 @@
 #include <new>
 #include <string>
 
-#include "CalibrationFixtures.h"
-#include "ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
+#include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/CalibrationParameters.h"
 #include "huemetry/ColorADCExtended.h"
 
 using namespace huemetry;
 using namespace calibration_fixtures;
+using krx_testing::ScopedWorkingFolder;
 
 // Counts the heap allocations made while `counting` is set, across the whole process.
 namespace {

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <random>
 
-#include "PairTable.h"
+#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 #include "huemetry/Colors.h"
 
 using namespace huemetry;
+using krx_testing::allPairs;
 
 namespace {
 

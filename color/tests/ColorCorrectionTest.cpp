@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "TemporaryFolder.h"
+#include "krx_testing/TemporaryFolder.h"
 
 using huemetry::ColorCorrection;
 using huemetry::ColorGeneric;
 using huemetry::ColorSpace;
+using krx_testing::TemporaryFolder;
 
 namespace {
 
@@ -180,13 +181,13 @@ TEST(ColorCorrection, MissingFileLeavesIdentity) {
   TemporaryFolder folder;
   ColorCorrection correction = preloaded(folder);
   EXPECT_EQ("Can't open color correction file",
-            loadFailure(correction, folder.missing("absent.txt")));
+            loadFailure(correction, folder.file("absent.txt")));
   expectCorrection(identity, correction, "missing file");
 
   // A folder opens on Linux but gives no text.
   correction = preloaded(folder);
-  std::filesystem::create_directory(folder.missing("folder"));
-  EXPECT_EQ("Can't open color correction file", loadFailure(correction, folder.missing("folder")));
+  std::filesystem::create_directory(folder.file("folder"));
+  EXPECT_EQ("Can't open color correction file", loadFailure(correction, folder.file("folder")));
   expectCorrection(identity, correction, "folder");
 
   correction = preloaded(folder);

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "TemporaryFolder.h"
+#include "krx_testing/TemporaryFolder.h"
 #include "huemetry/Colors.h"
 
 using huemetry::ColorGeneric;
@@ -21,6 +21,7 @@ using huemetry::ColorIlluminantObserver;
 using huemetry::ColorXYZ;
 using huemetry::CustomColorSpace;
 using huemetry::ThresholdCoordinate;
+using krx_testing::TemporaryFolder;
 
 namespace {
 
@@ -401,12 +402,12 @@ TEST(CustomColorSpace, FailedLoadKeepsWhatWasReadAndConvertsWithIt) {
   }
 
   // A file that cannot be opened leaves the space cleared.
-  EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.missing("absent.txt")));
+  EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.file("absent.txt")));
   expectCleared(space, "missing file");
   // A folder opens on Linux but gives no text.
   space = loaded(exampleFile);
-  std::filesystem::create_directory(folder.missing("folder"));
-  EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.missing("folder")));
+  std::filesystem::create_directory(folder.file("folder"));
+  EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.file("folder")));
   expectCleared(space, "folder");
 
   space = loaded(exampleFile);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "huemetry/Colors.h"
+#include "krx_testing/TemporaryFolder.h"
 
 using namespace huemetry;
 
@@ -31,24 +32,13 @@ class HunterLab : public ::testing::Test {
  protected:
   void SetUp() override {
     ColorXYZ::hunterLabConversionParameters_ = kInitial;
-    char pattern[] = "/tmp/huemetry_hunter_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
   }
-  void TearDown() override {
-    for (const std::string& file : files_) std::remove(file.c_str());
-    rmdir(folder_.c_str());
-    ColorXYZ::hunterLabConversionParameters_ = kInitial;
-  }
+  void TearDown() override { ColorXYZ::hunterLabConversionParameters_ = kInitial; }
   std::string write(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    files_.push_back(path);
-    return path;
+    return folder_.write(name, bytes);
   }
 
-  std::string folder_;
-  std::vector<std::string> files_;
+  krx_testing::TemporaryFolder folder_;
 };
 
 }  // namespace
@@ -154,7 +144,7 @@ TEST_F(HunterLab, RefusesABadFileAndKeepsTheParameters) {
 TEST_F(HunterLab, MissingFilePrintsItsLineThenThrows) {
   const HunterLabConversionParameters before = {{2, 3, 4}, {5, 6, 7}};
   ColorXYZ::hunterLabConversionParameters_ = before;
-  const std::string path = folder_ + "/missing.txt";
+  const std::string path = folder_.file("missing.txt");
   testing::internal::CaptureStdout();
   try {
     ColorXYZ::loadHunterLabConversionParameters(path.c_str());

@@ -5,10 +5,11 @@
 
 #include <random>
 
-#include "PairTable.h"
+#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 #include "huemetry/Colors.h"
 
 using namespace huemetry;
+using krx_testing::allPairs;
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "CalibrationFixtures.h"
-#include "ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
+#include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/TemperatureDriftParameters.h"
 
 using huemetry::ColorGeneric;
@@ -18,6 +18,7 @@ using huemetry::TemperatureDriftLUTBounds;
 using huemetry::TemperatureDriftParameters;
 
 using calibration_fixtures::thrownText;
+using krx_testing::ScopedWorkingFolder;
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST(TemperatureDriftParameters, WriterRefusesTablesItCantWrite) {
   erased.totLUTEntries = 255;
   EXPECT_EQ("Invalid step number.",
             thrownText([&] { erased.exportTemperatureDriftLUT("a.txt", 1e6); }));
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("a.txt")));
 }
 
 // A factor survives a write and a read as floor(s * f + 0.5) / s; a temperature keeps one decimal.

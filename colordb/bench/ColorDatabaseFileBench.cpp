@@ -1,47 +1,30 @@
 // The database file side by side with plain I/O of the same bytes: saving and loading 32,767
 // items against one write() or read() of an equally large file, and the text import of 10,000
 // items under 16 blocks against one read() of the import. Each iteration times both, alternating
-// which goes first; the counters give milliseconds per run of each and ours_over_plain (the goal
-// for the binary file: at most 3).
+// which goes first; the counters give milliseconds per run of each and plain_over_swatchbank
+// (the goal for the binary file: at least 1/3, the library taking at most three times as long).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "DatabaseTestSupport.h"
+#include "krx_testing/SideBySide.h"
+#include "krx_testing/TemporaryFolder.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 #include "swatchbank/Swatchbank.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 using swatchbank_test::Database;
 using swatchbank_test::newDatabase;
 
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/swatchbank-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~Folder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-Folder& folder() {
-  static Folder f;
+const krx_testing::TemporaryFolder& folder() {
+  static const krx_testing::TemporaryFolder f;
   return f;
 }
 
@@ -76,29 +59,21 @@ void plainRead(const std::string& path, std::vector<char>& bytes) {
   }
 }
 
-void sideBySide(benchmark::State& state, const std::function<void()>& ours,
-                const std::function<void()>& plain) {
-  Clock::duration oursTime{}, plainTime{};
-  bool oursFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const auto start = Clock::now();
-      if (oursFirst == (turn == 0)) {
+// Times `ours` and `plain`, one run each per iteration, side by side.
+template <typename Ours, typename Plain>
+void sideBySide(benchmark::State& state, Ours ours, Plain plain) {
+  const krx_testing::SideBySideTimes times = krx_testing::timeSideBySide(
+      state,
+      [&] {
         ours();
-        oursTime += Clock::now() - start;
-      } else {
+        return 0;
+      },
+      [&] {
         plain();
-        plainTime += Clock::now() - start;
-      }
-    }
-    oursFirst = !oursFirst;
-  }
-  const double runs = static_cast<double>(state.iterations());
-  const double oursMs = std::chrono::duration<double, std::milli>(oursTime).count() / runs;
-  const double plainMs = std::chrono::duration<double, std::milli>(plainTime).count() / runs;
-  state.counters["ours_ms"] = oursMs;
-  state.counters["plain_ms"] = plainMs;
-  state.counters["ours_over_plain"] = plainMs > 0.0 ? oursMs / plainMs : 0.0;
+        return 0;
+      });
+  krx_testing::reportSideBySide(state, times, 1.0, krx_testing::kMilliseconds, "swatchbank",
+                                "plain");
 }
 
 void SaveFullDatabase(benchmark::State& state) {
@@ -133,11 +108,7 @@ void ImportTextDatabase(benchmark::State& state) {
       text += line;
     }
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
-      std::fclose(file) != 0) {
-    std::abort();
-  }
+  folder().write("import.csv", text);
   const Database db = newDatabase();
   std::vector<char> bytes(text.size());
   sideBySide(state, [&] { db->loadFromFile(path.c_str()); }, [&] { plainRead(path, bytes); });

@@ -10,7 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "SelectionSortOracle.h"
+#include "krx_testing/SideBySide.h"
+#include "krx_testing/swatchbank/SelectionSortOracle.h"
 #include "swatchbank/ColorDatabaseFactory.h"
 
 namespace {
@@ -60,12 +61,10 @@ void sideBySide(benchmark::State& state, unsigned sortType) {
     benchmark::DoNotOptimize(copy.data());
   }
   db->destroy();
-  const double n = static_cast<double>(state.iterations());
-  const double oursMs = std::chrono::duration<double, std::milli>(ours).count();
-  const double literalMs = std::chrono::duration<double, std::milli>(literal).count();
-  state.counters["swatchbank_ms"] = oursMs / n;
-  state.counters["selection_ms"] = literalMs / n;
-  state.counters["selection_over_swatchbank"] = oursMs > 0.0 ? literalMs / oursMs : 0.0;
+  const krx_testing::SideBySideTimes times{std::chrono::duration<double>(ours).count(),
+                                           std::chrono::duration<double>(literal).count()};
+  krx_testing::reportSideBySide(state, times, 1.0, krx_testing::kMilliseconds, "swatchbank",
+                                "selection");
 }
 
 void NameDescending(benchmark::State& state) { sideBySide(state, 0); }

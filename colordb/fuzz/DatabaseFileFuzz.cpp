@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ScratchFile.h"
+#include "krx_testing/TemporaryFolder.h"
 #include "swatchbank/Swatchbank.h"
 
 namespace {
@@ -18,9 +18,10 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string input = fuzzing::scratchFolder().file("input.cdb");
-  static const std::string again = fuzzing::scratchFolder().file("again.cdb");
-  fuzzing::writeInput(input, data, size);
+  static const krx_testing::TemporaryFolder folder;
+  const std::string input =
+      folder.write("input.cdb", std::string(reinterpret_cast<const char*>(data), size));
+  const std::string again = folder.file("again.cdb");
 
   swatchbank::ColorDatabaseInterface* db = swatchbank::createColorDatabase();
   swatchbank::ColorDatabaseInterface* copy = swatchbank::createColorDatabase();

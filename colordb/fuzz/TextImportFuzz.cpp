@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "ScratchFile.h"
+#include "krx_testing/TemporaryFolder.h"
 #include "swatchbank/Swatchbank.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string input = fuzzing::scratchFolder().file("input.csv");
-  fuzzing::writeInput(input, data, size);
+  static const krx_testing::TemporaryFolder folder;
+  const std::string input =
+      folder.write("input.csv", std::string(reinterpret_cast<const char*>(data), size));
 
   swatchbank::ColorDatabaseInterface* db = swatchbank::createColorDatabase();
   try {

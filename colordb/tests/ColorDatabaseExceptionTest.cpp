@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "DatabaseTestSupport.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
 using ColorDatabaseExceptions::ColorDatabaseException;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DatabaseFileFixtures.h"
-#include "DatabaseTestSupport.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 #include "huemetry/Colors.h"
 #include "krx_testing/FileSizeLimit.h"
 
@@ -63,7 +63,7 @@ constexpr std::size_t kRecord = 564;
 
 // The example of a new database's file: every one of its 588 bytes.
 TEST(DatabaseFile, NewDatabaseSavesTheExampleBytes) {
-  TempFolder folder;
+  TemporaryFolder folder;
   Database db = newDatabase();
   db->saveToFile(folder.file("empty.cdb").c_str());
 
@@ -81,7 +81,7 @@ TEST(DatabaseFile, NewDatabaseSavesTheExampleBytes) {
 // Three items give 588 + 3 x 564 bytes; every field of a record sits at its offset once the
 // block is unscrambled with the record mask.
 TEST(DatabaseFile, RecordsSitAtTheirOffsets) {
-  TempFolder folder;
+  TemporaryFolder folder;
   Database db = newDatabase();
   for (int i = 0; i < 3; ++i) {
     ColorDatabaseItem item = plainItem(i == 1 ? "second" : "other");
@@ -153,7 +153,7 @@ TEST(DatabaseFile, ScaledIntegersTruncateCoordinatesAndRoundValue2) {
   };
   const Value2Case values[] = {{1.234, 123, 1.23}, {1.236, 124, 1.24},   {-1.234, -123, -1.23},
                                {-1.236, -124, -1.24}, {-0.004, 0, 0.0}, {2.5, 250, 2.5}};
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("scaled.cdb");
   for (const Case& c : coordinates) {
     for (const Value2Case& v : values) {
@@ -186,7 +186,7 @@ TEST(DatabaseFile, ScaledIntegersTruncateCoordinatesAndRoundValue2) {
 
 // Lock, flag, password and groups travel in the head and come back from it.
 TEST(DatabaseFile, HeadCarriesLockFlagPasswordAndGroups) {
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("locked.cdb");
   Database db = newDatabase();
   db->addGroup("first");
@@ -257,7 +257,7 @@ TEST(DatabaseFile, ReadsAHandWrittenFile) {
   second.name = "second";
   second.group = 200;
 
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("hand.cdb");
   writeFile(path, databaseFile(head, {first, second}));
   Database db = newDatabase();
@@ -308,7 +308,7 @@ TEST(DatabaseFile, UnterminatedFieldsAreCut) {
   RecordFields record;
   record.name = name32.c_str();
   record.text = text256.c_str();
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("full.cdb");
   writeFile(path, databaseFile(head, {record}));
 
@@ -334,7 +334,7 @@ TEST(DatabaseFile, RecordTextsEndAtTheirZero) {
   std::memcpy(&bytes[kHead + 192 + 3], "junk", 4);        // after "ab" and its zero
   std::memcpy(&bytes[kHead + 225 + 5 + 100], "junk", 4);  // well after "note" and its zero
   scramble(bytes, kHead, kHead + kRecord);
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("junk.cdb");
   writeFile(path, bytes);
 
@@ -356,7 +356,7 @@ TEST(DatabaseFile, NegativeGroupCountLoadsNoGroups) {
   head.groupNames = {"default group", "not read"};
   RecordFields record;
   record.name = "kept";
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("negative.cdb");
   writeFile(path, databaseFile(head, {record}));
 
@@ -396,7 +396,7 @@ TEST(DatabaseFile, DamagedFilesAreRefused) {
       {"scale 0", [&](Bytes& b) { setU16(b, 6, 0); }},
       {"scale negative", [&](Bytes& b) { setU16(b, 6, 0x8000); }},
   };
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("damaged.cdb");
   writeFile(path, valid);
   Database check = newDatabase();
@@ -431,7 +431,7 @@ TEST(DatabaseFile, TruncationAtEveryOffsetIsRefused) {
   a.name = "a";
   b.name = "b";
   const Bytes valid = databaseFile(head, {a, b});
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("cut.cdb");
   Database db = newDatabase();
   for (std::size_t size = 0; size < valid.size(); ++size) {
@@ -452,7 +452,7 @@ TEST(DatabaseFile, TruncationAtEveryOffsetIsRefused) {
 // A database the file cannot hold, or a value whose scaled integer does not fit 32 bits, is
 // refused with code 2 before the file is touched.
 TEST(DatabaseFile, SaveRefusesWhatTheFileCannotHold) {
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("old.cdb");
   writeText(path, "old contents");
 
@@ -498,7 +498,7 @@ TEST(DatabaseFile, SaveRefusesWhatTheFileCannotHold) {
 // the previous file as it was, with no partial file beside it; a path that cannot be saved to
 // raises 5 and changes nothing.
 TEST(DatabaseFile, FailedSaveKeepsThePreviousFile) {
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("keep.cdb");
   Database small = newDatabase();
   small->saveToFile(path.c_str());
@@ -539,7 +539,7 @@ TEST(DatabaseFile, RoundTripKeepsRandomDatabases) {
   std::mt19937 random(20240517);
   std::uniform_real_distribution<double> coordinate(-2000.0, 2000.0);
   std::uniform_int_distribution<int> byte(0, 255), letter('a', 'z'), smallInt(-1000000, 1000000);
-  TempFolder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("random.cdb");
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
@@ -615,7 +615,7 @@ TEST(DatabaseFile, RoundTripKeepsRandomDatabases) {
 
 // A null path raises 3 and a path of more than 255 characters 2, before anything changes.
 TEST(DatabaseFile, PathsAreCheckedFirst) {
-  TempFolder folder;
+  TemporaryFolder folder;
   if (folder.path().size() > 200) GTEST_SKIP() << "the temporary folder's path is too long";
   const std::string longest = folder.path() + "/" + std::string(255 - folder.path().size() - 5, 'p') + ".cdb";
   ASSERT_EQ(255u, longest.size());

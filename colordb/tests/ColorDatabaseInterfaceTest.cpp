@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "DatabaseTestSupport.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
 using swatchbank::ColorDatabaseInterface;
 

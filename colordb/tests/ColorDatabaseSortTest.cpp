@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseTestSupport.h"
-#include "SelectionSortOracle.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
+#include "krx_testing/swatchbank/SelectionSortOracle.h"
 
 using swatchbank::ColorDatabaseItem;
 using swatchbank_test::Database;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DatabaseTestSupport.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
 using swatchbank::ColorDatabaseInterface;
 using swatchbank::ColorDatabaseItem;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DatabaseFileFixtures.h"
-#include "DatabaseTestSupport.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 #include "huemetry/Colors.h"
 
 using namespace fixtures;
@@ -55,7 +55,7 @@ class TextImport : public ::testing::Test {
     return errorOf([&] { load(text, name); });
   }
 
-  TempFolder folder;
+  TemporaryFolder folder;
   Database db = newDatabase();
 };
 

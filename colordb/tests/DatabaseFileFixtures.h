@@ -1,50 +1,23 @@
 #pragma once
-// Helpers of the database file and text import tests: a temporary folder of the test's own,
-// whole-file reads and writes, and a writer of database file bytes that is independent of
-// the library's (every field is laid down here from the file's published layout).
-
-#include <gtest/gtest.h>
-#include <unistd.h>
+// Helpers of the database file and text import tests: whole-file reads and writes, and a
+// writer of database file bytes that is independent of the library's (every field is laid down
+// here from the file's published layout).
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "huemetry/Colors.h"
+#include "krx_testing/TemporaryFolder.h"
+#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 
 namespace fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The illuminant/observer pair of a color slot: slot = illuminant x 2 + observer.
-inline huemetry::ColorIlluminantObserver pairOfSlot(unsigned slot) {
-  return huemetry::ColorIlluminantObserver(static_cast<huemetry::IlluminantType>(slot / 2),
-                                           static_cast<huemetry::ObserverType>(slot % 2));
-}
-
-// A folder of its own for each test process, removed with everything in it afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/swatchbank-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-    path_ = buffer.data();
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using krx_testing::pairOfSlot;
+using krx_testing::TemporaryFolder;
 
 inline Bytes readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DatabaseTestSupport.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
 using huemetry::ColorIlluminantObserver;
 using huemetry::ColorXYZ;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "SerialPortScan.h"
+#include "platform/SerialPortScan.h"
 #include "platform/Serial.h"
 
 namespace serial {

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include "krx_testing/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 using krx_platform::FileVersion;
@@ -15,15 +18,12 @@ using krx_platform::FileVersionStatus;
 namespace {
 
 // A file of the first `size` bytes of `source` in the test's own temporary folder.
-fs::path truncatedCopy(const char* source, std::size_t size, const char* name) {
-  const fs::path dir = fs::temp_directory_path() / ("krx_platform_test_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+std::string truncatedCopy(const krx_testing::TemporaryFolder& folder, const char* source,
+                          std::size_t size, const char* name) {
   std::ifstream in(source, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   bytes.resize(std::min(size, bytes.size()));
-  const fs::path out = dir / name;
-  std::ofstream(out, std::ios::binary) << bytes;
-  return out;
+  return folder.write(name, bytes);
 }
 
 }  // namespace
@@ -43,10 +43,11 @@ TEST(FileVersion, ReachesEachFailurePoint) {
   EXPECT_EQ(FileVersionStatus::NoFixedInformation, krx_platform::readFileVersion(SHORT_VERSION_LIB, v));
   EXPECT_EQ(FileVersionStatus::ReadFailed, krx_platform::readFileVersion("/nonexistent/libNothing.so", v));
   // An ELF header without the section table behind it, and a file that is not ELF at all.
+  const krx_testing::TemporaryFolder folder;
   EXPECT_EQ(FileVersionStatus::ReadFailed,
-            krx_platform::readFileVersion(truncatedCopy(VERSIONED_LIB, 200, "cut.so").string(), v));
+            krx_platform::readFileVersion(truncatedCopy(folder, VERSIONED_LIB, 200, "cut.so"), v));
   EXPECT_EQ(FileVersionStatus::ReadFailed,
-            krx_platform::readFileVersion(truncatedCopy(__FILE__, 100, "text.so").string(), v));
+            krx_platform::readFileVersion(truncatedCopy(folder, __FILE__, 100, "text.so"), v));
   // A failed read leaves the answer untouched.
   EXPECT_EQ(9, v.major);
   EXPECT_EQ(9, v.revision);

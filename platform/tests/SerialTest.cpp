@@ -23,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "SerialPortScan.h"
+#include "krx_testing/TemporaryFolder.h"
+#include "platform/SerialPortScan.h"
 
 namespace {
 
@@ -420,18 +421,9 @@ TEST(SerialPortList, ATestCanStandInTheListOfPorts) {
 // into the device tree, where USB devices carry their vendor and product.
 class FakeTtyTree {
  public:
-  FakeTtyTree() {
-    char pattern[] = "/tmp/krx-serial-scan-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
-    root_ = pattern;
-    folder("class/tty");
-  }
-  ~FakeTtyTree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  FakeTtyTree() { folder("class/tty"); }
 
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+  std::string path(const std::string& relative) const { return root_.file(relative); }
 
   void folder(const std::string& relative) { std::filesystem::create_directories(path(relative)); }
   void attribute(const std::string& relative, const std::string& value) {
@@ -447,7 +439,7 @@ class FakeTtyTree {
   }
 
  private:
-  std::string root_;
+  krx_testing::TemporaryFolder root_;
 };
 
 TEST(SerialPortList, ScanFindsUsbAcmAndRealUartsOnly) {

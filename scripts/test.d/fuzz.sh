@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the kit's file readers: every <folder>/fuzz/<Name>Fuzz.cpp is built as fuzz_<Name> with
-# clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, and runs for a bounded
-# time (KRX_FUZZ_SECONDS, 30 by default) from its seed corpus. Skipped when clang is missing.
+# Fuzzes the kit's file readers: every program declared with krx_add_fuzzer or krx_add_fuzzers
+# (cmake/KrxLibrary.cmake) is built with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs for a bounded time (KRX_FUZZ_SECONDS, 30 by default) from
+# its seed corpus. Skipped when clang is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -15,37 +16,28 @@ seconds=${KRX_FUZZ_SECONDS:-30}
 dir=build/fuzz
 mkdir -p "$dir"
 
-sources=()
-while IFS= read -r source; do sources+=("$source"); done \
-  < <(find . -path ./build -prune -o -path '*/fuzz/*Fuzz.cpp' -print | sort)
-if [ ${#sources[@]} -eq 0 ]; then
-  echo "fuzz: no fuzz targets"
-  exit 0
-fi
-
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKRX_FUZZ=ON -DKRX_BUILD_TESTS=OFF -DKRX_BUILD_BENCHMARKS=OFF \
   > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 
-targets=()
-for source in "${sources[@]}"; do
-  name=$(basename "$source" Fuzz.cpp)
-  targets+=("fuzz_$name")
-done
-cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+# One "<program>|<seed corpus folder>" a line, written by the configuration.
+targets="$dir/fuzz_targets.txt"
+if [ ! -s "$targets" ]; then
+  echo "fuzz: no fuzz targets"
+  exit 0
+fi
+cmake --build "$dir" -j "$(nproc)" --target krx_fuzzers
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for source in "${sources[@]}"; do
-  name=$(basename "$source" Fuzz.cpp)
-  seeds="$(dirname "$source")/corpus/$name"
+while IFS='|' read -r program seeds; do
+  name=$(basename "$program")
   # New inputs go to a corpus in the build folder; the seeds in the repository stay as they are.
   # Crash reproducers are written to the build folder too.
   work="$root/$dir/corpus/$name"
   mkdir -p "$work"
-  program=$(find "$root/$dir" -type f -name "fuzz_$name" -perm -u+x | head -n 1)
-  echo "== fuzz_$name for ${seconds} s"
+  echo "== $name for ${seconds} s"
   (cd "$root/$dir" && "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-     -print_final_stats=1 "$work" "$root/$seeds")
-done
+     -print_final_stats=1 "$work" "$seeds" < /dev/null)
+done < "$targets"
