@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "GenerateDatabaseSettings.h"
+#include "blendstore_test/GenerateDatabaseSettings.h"
 #include "krx_testing/TemporaryFolder.h"
 
 namespace {

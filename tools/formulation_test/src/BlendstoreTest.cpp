@@ -1,4 +1,4 @@
-#include "BlendstoreTest.h"
+#include "blendstore_test/BlendstoreTest.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -7,12 +7,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "CommandLineParser.h"
-#include "DatabaseGenerator.h"
-#include "GenerateDatabaseSettings.h"
-#include "TextConversions.h"
 #include "blendstore/BlendstoreVersion.h"
 #include "blendstore/FormulationDatabase.h"
+#include "blendstore_test/CommandLineParser.h"
+#include "blendstore_test/DatabaseGenerator.h"
+#include "blendstore_test/GenerateDatabaseSettings.h"
+#include "blendstore_test/TextConversions.h"
 #include "huemetry/ColorCMYK.h"
 #include "krx520_report_manager/FormulationReport.h"
 #include "swatchbank/ColorDatabaseInterface.h"

@@ -1,4 +1,4 @@
-#include "CommandLineParser.h"
+#include "blendstore_test/CommandLineParser.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "DatabaseGenerator.h"
+#include "blendstore_test/DatabaseGenerator.h"
 
 #include <algorithm>
 #include <cstdio>

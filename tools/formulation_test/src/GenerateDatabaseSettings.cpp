@@ -1,4 +1,4 @@
-#include "GenerateDatabaseSettings.h"
+#include "blendstore_test/GenerateDatabaseSettings.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "TextConversions.h"
+#include "blendstore_test/TextConversions.h"
 
 namespace blendstore_test {
 

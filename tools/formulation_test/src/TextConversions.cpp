@@ -1,4 +1,4 @@
-#include "TextConversions.h"
+#include "blendstore_test/TextConversions.h"
 
 #include <cerrno>
 #include <climits>

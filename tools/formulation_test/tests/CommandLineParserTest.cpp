@@ -1,7 +1,7 @@
 // The parser against the command lines a user may type, each run in a child process because
 // help, version and every malformed argument end the process.
 
-#include "CommandLineParser.h"
+#include "blendstore_test/CommandLineParser.h"
 
 #include <gtest/gtest.h>
 

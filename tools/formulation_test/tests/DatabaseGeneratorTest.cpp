@@ -1,7 +1,7 @@
 // The random formulation database of mode 1 with a fixed seed, against the test's own replay
 // of the C library's generator in the order the tool draws.
 
-#include "DatabaseGenerator.h"
+#include "blendstore_test/DatabaseGenerator.h"
 
 #include <gtest/gtest.h>
 

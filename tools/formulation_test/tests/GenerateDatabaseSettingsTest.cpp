@@ -1,7 +1,7 @@
 // The settings file of mode 1: its lines, keys and numbers, its limits and failures, and the
 // print of what was read.
 
-#include "GenerateDatabaseSettings.h"
+#include "blendstore_test/GenerateDatabaseSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "WorkingFolder.h"
+#include "krx_testing/ScopedWorkingFolder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Loaded {
 };
 
 // Loads `content` as the settings file of the working folder, starting from `settings`.
-Loaded load(const tool_test::WorkingFolder& folder, const std::string& content,
+Loaded load(const krx_testing::ScopedWorkingFolder& folder, const std::string& content,
             GenerateDatabaseSettings settings = {}) {
   folder.write("generateDatabaseSettings.ini", content);
   Loaded loaded;
@@ -46,7 +46,7 @@ Loaded load(const tool_test::WorkingFolder& folder, const std::string& content,
 }
 
 TEST(GenerateDatabaseSettings, LinesOfKeyBlankValueInLfOrCrLf) {
-  tool_test::WorkingFolder folder;
+  krx_testing::ScopedWorkingFolder folder;
   const Loaded loaded = load(folder,
                              "TOT_COLORS 3\r\n"
                              "PRODUCT Gloss paint\r\n"
@@ -88,7 +88,7 @@ TEST(GenerateDatabaseSettings, KeysAndValuesAsTheLinesGiveThem) {
       {"PRODUCT\tp\n", 0, {}, "Unknown code PRODUCT\tp\n"},
       {"TOT_COLORS_2 4\nPRODUCTS p\n", 0, {}, "Unknown code TOT_COLORS_2\nUnknown code PRODUCTS\n"},
   };
-  tool_test::WorkingFolder folder;
+  krx_testing::ScopedWorkingFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     const Loaded loaded = load(folder, c.content);
@@ -114,7 +114,7 @@ TEST(GenerateDatabaseSettings, NumbersThatAreNoneOrOutOfRangeRefuseTheFile) {
       {"QUANTITY 1e999\n", "out_of_range: stod argument out of range"},
       {"QUANTITY 1e-999\n", "out_of_range: stod argument out of range"},
   };
-  tool_test::WorkingFolder folder;
+  krx_testing::ScopedWorkingFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     EXPECT_EQ(load(folder, c.content).error, c.error);
@@ -122,7 +122,7 @@ TEST(GenerateDatabaseSettings, NumbersThatAreNoneOrOutOfRangeRefuseTheFile) {
 }
 
 TEST(GenerateDatabaseSettings, AFailureKeepsWhatWasReadBeforeIt) {
-  tool_test::WorkingFolder folder;
+  krx_testing::ScopedWorkingFolder folder;
   GenerateDatabaseSettings before;
   before.products = {"old"};
   before.quantities = {9};
@@ -136,7 +136,7 @@ TEST(GenerateDatabaseSettings, AFailureKeepsWhatWasReadBeforeIt) {
 }
 
 TEST(GenerateDatabaseSettings, ALineHoldsAtMost255Characters) {
-  tool_test::WorkingFolder folder;
+  krx_testing::ScopedWorkingFolder folder;
   const std::string longest = "PRODUCT " + std::string(247, 'p');  // 255 characters
   ASSERT_EQ(longest.size(), 255u);
 
@@ -157,7 +157,7 @@ TEST(GenerateDatabaseSettings, ALineHoldsAtMost255Characters) {
 }
 
 TEST(GenerateDatabaseSettings, AFileThatCannotBeOpenedOrReadIsNotLoaded) {
-  tool_test::WorkingFolder folder;
+  krx_testing::ScopedWorkingFolder folder;
   GenerateDatabaseSettings settings;
   settings.products = {"kept"};
   try {

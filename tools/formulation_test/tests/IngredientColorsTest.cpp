@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BlendstoreTest.h"
 #include "blendstore/ColorFormula.h"
+#include "blendstore_test/BlendstoreTest.h"
 
 namespace {
 

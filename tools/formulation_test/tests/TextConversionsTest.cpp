@@ -1,7 +1,7 @@
 // The tool's own string-to-number conversions: what the standard conversions accept, and the
 // exception types and texts that the tool reports.
 
-#include "TextConversions.h"
+#include "blendstore_test/TextConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "GenerateDatabaseSettings.h"
 #include "blendstore/FormulationDatabase.h"
+#include "blendstore_test/GenerateDatabaseSettings.h"
 
 namespace blendstore_test {
 

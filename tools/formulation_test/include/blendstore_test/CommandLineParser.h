@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentStream.h"
+#include "blendstore_test/ArgumentStream.h"
 
 namespace blendstore_test {
 
