@@ -79,6 +79,7 @@ class EmulatedDevice::Device {
   void wake() const;
   void drainWake();
   void readLine();
+  Clock::time_point takeArrivedBytes(Clock::time_point now);
   void take(std::uint8_t byte);
   void handleRequest(const Frame& request);
   void finishPage();
@@ -89,6 +90,10 @@ class EmulatedDevice::Device {
   PseudoTerminal line_;
   int wake_ = -1;
   WireQueue out_;
+  // Bytes from the host that are still on their way along a paced line, each with the time
+  // its last bit arrives.
+  std::deque<std::pair<Clock::time_point, std::uint8_t>> arriving_;
+  Clock::time_point nextArrival_{};
   std::vector<std::uint8_t> frameBytes_;
   std::optional<PendingPage> pendingPage_;
   bool stopping_ = false;
@@ -140,8 +145,10 @@ void EmulatedDevice::Device::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
     if (hangUpWanted_) dropLine();
-    const int master = line_.masterDescriptor();
     Clock::time_point deadline = releaseDueButtons(Clock::now());
+    // Arrived requests may drop the line (an injected hang-up), so the descriptor is taken after.
+    deadline = std::min(deadline, takeArrivedBytes(Clock::now()));
+    const int master = line_.masterDescriptor();
     if (master >= 0) deadline = std::min(deadline, out_.send(master, paced_));
 
     pollfd watched[2] = {{wake_, POLLIN, 0}, {master, POLLIN, 0}};
@@ -186,8 +193,28 @@ void EmulatedDevice::Device::readLine() {
       dropLine();
       return;
     }
-    for (ssize_t i = 0; i < got && line_.masterDescriptor() >= 0; ++i) take(buffer[i]);
+    const Clock::time_point now = Clock::now();
+    for (ssize_t i = 0; i < got && line_.masterDescriptor() >= 0; ++i) {
+      if (!paced_ && arriving_.empty()) {
+        take(buffer[i]);
+        continue;
+      }
+      // A paced line delivers the host's bytes one byte time apart, however fast the host
+      // wrote them, so that the device takes a request in no sooner than the line allows.
+      nextArrival_ =
+          std::max(now, nextArrival_) + (paced_ ? WireQueue::kByteTime : Clock::duration{});
+      arriving_.emplace_back(nextArrival_, buffer[i]);
+    }
   }
+}
+
+Clock::time_point EmulatedDevice::Device::takeArrivedBytes(Clock::time_point now) {
+  while (!arriving_.empty() && arriving_.front().first <= now && line_.masterDescriptor() >= 0) {
+    const std::uint8_t byte = arriving_.front().second;
+    arriving_.pop_front();
+    take(byte);
+  }
+  return arriving_.empty() ? Clock::time_point::max() : arriving_.front().first;
 }
 
 void EmulatedDevice::Device::take(std::uint8_t byte) {
@@ -287,6 +314,7 @@ void EmulatedDevice::Device::finishPage() {
 void EmulatedDevice::Device::dropLine() {
   line_.close();
   out_.clear();
+  arriving_.clear();
   frameBytes_.clear();
   pendingPage_.reset();
   hangUpWanted_ = false;

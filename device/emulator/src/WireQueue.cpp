@@ -35,11 +35,13 @@ WireQueue::Clock::time_point WireQueue::send(int descriptor, bool paced) {
       pieces_.clear();
       break;
     }
-    const Clock::time_point done = Clock::now();
     piece.sent += static_cast<std::size_t>(written);
-    if (paced) nextByte_ = done + kByteTime;
+    // A paced byte occupies the line from its due time, not from the moment this thread got
+    // round to writing it: a late byte leaves the next one due sooner, so that lateness does not
+    // add up and a reply takes its line time.
+    if (paced) nextByte_ = due + kByteTime;
     if (piece.sent == piece.bytes.size()) {
-      lastPieceDone_ = done;
+      lastPieceDone_ = paced ? nextByte_ : Clock::now();
       pieces_.pop_front();
     }
   }

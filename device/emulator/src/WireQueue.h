@@ -9,7 +9,8 @@
 namespace krx520_emulator {
 
 // What the device has still to send, in order, each piece with the earliest time it may
-// leave; optionally paced at the line's speed, one byte at a time.
+// leave; optionally paced at the line's speed, one byte at a time, each byte due one byte time
+// after the one before it (a byte written late is followed at once by those already due).
 class WireQueue {
  public:
   using Clock = std::chrono::steady_clock;

@@ -171,5 +171,20 @@ TEST(InjectedFaults, PacingKeepsToTheLineSpeed) {
   EXPECT_GE(microsecondsSince(sent), 40 * 868 / 10);
 }
 
+// The host's bytes come in at the line's speed too: two requests written at once are taken in
+// no sooner than 9 and 18 byte times later.
+TEST(InjectedFaults, PacingHoldsBackTheHostsRequests) {
+  EmulatedDevice device;
+  device.setWirePacing(true);
+  HostEnd host(device.portName());
+  const auto sent = Clock::now();
+  host.send(concatBytes(kAskVersion, kIdentify));
+  ASSERT_TRUE(device.waitForRequests(2, 3000ms));
+  const auto log = device.requests();
+  EXPECT_GE(us(log[0].received - sent), 9 * 868 / 10);
+  EXPECT_GE(us(log[1].received - sent), 18 * 868 / 10);
+  EXPECT_EQ(host.receive(18), concatBytes(kVersion, kIdentity));
+}
+
 }  // namespace
 }  // namespace krx520_emulator_test

@@ -79,7 +79,9 @@ class EmulatedDevice {
   // Misbehaviour.
   void injectFault(const Fault& fault);
   void clearFaults();
-  // Every byte the device sends takes the time it takes on the line at 115200 baud.
+  // Every byte takes the time it takes on the line at 115200 baud, both ways: the device sends
+  // each byte one byte time after the one before it, and takes in a request no sooner than its
+  // bytes would have come in since the host wrote them.
   void setWirePacing(bool paced);
   // Drops the line now: the host's reads and writes on its end fail from then on.
   void hangUp();
