@@ -157,6 +157,41 @@ class Serial::Impl {
     }
   }
 
+  // Bytes received and not read yet; the caller holds descriptorMutex with the port open.
+  std::size_t waitingBytes() {
+    int count = 0;
+    if (ioctl(fd, FIONREAD, &count) != 0) {
+      // A hung-up terminal refuses every request with EIO: that is how a lost device shows.
+      throw IOException("counting waiting bytes", portName(), errno);
+    }
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+  }
+
+  // How long one character takes on the line: a start bit, the data bits, the parity bit and
+  // the stop bits at the current rate.
+  std::chrono::nanoseconds characterTime() const {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const long long bits = 1 + static_cast<int>(settings.byteSize) +
+                           (settings.parity == Parity::None ? 0 : 1) +
+                           (settings.stopBits == StopBits::Two ? 2 : 1);
+    return std::chrono::nanoseconds(bits * 1000000000LL / settings.baudrate);
+  }
+
+  // Sleeps until `until` unless close is under way; answers false when close woke it.
+  bool sleepUnlessClosing(Clock::time_point until) {
+    for (;;) {
+      const auto left = std::max(until - Clock::now(), Clock::duration::zero());
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      const timespec relative{static_cast<time_t>(ns / 1000000000),
+                              static_cast<long>(ns % 1000000000)};
+      pollfd wake{wakeFd, POLLIN, 0};
+      const int n = ::ppoll(&wake, 1, &relative, nullptr);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw IOException("waiting for bytes", portName(), errno);
+      return n == 0;
+    }
+  }
+
   void closeDescriptors() {
     ioctl(fd, TIOCNXCL);
     const int result = ::close(fd);
@@ -280,12 +315,30 @@ void Serial::close() {
 std::size_t Serial::available() {
   std::shared_lock<std::shared_mutex> descriptor(impl_->descriptorMutex);
   if (impl_->fd < 0) throw PortNotOpenedException("available");
-  int count = 0;
-  if (ioctl(impl_->fd, FIONREAD, &count) != 0) {
-    // A hung-up terminal refuses every request with EIO: that is how a lost device shows.
-    throw IOException("counting waiting bytes", impl_->portName(), errno);
+  return impl_->waitingBytes();
+}
+
+std::size_t Serial::waitForBytes(std::size_t count, std::uint32_t timeoutMs) {
+  std::shared_lock<std::shared_mutex> descriptor(impl_->descriptorMutex);
+  if (impl_->fd < 0) throw PortNotOpenedException("waitForBytes");
+  const Clock::time_point deadline = deadlineAfter(timeoutMs, 0, 0);
+  const std::chrono::nanoseconds characterTime = impl_->characterTime();
+  for (;;) {
+    const std::size_t waiting = impl_->waitingBytes();
+    const Clock::time_point now = Clock::now();
+    if (waiting >= count || now >= deadline) return waiting;
+    if (waiting == 0) {
+      // Nothing yet: the port itself wakes us at the first byte. A hang-up also makes it
+      // ready, and the next count reports it.
+      if (!impl_->waitReady(POLLIN, deadline, "waiting for bytes")) return impl_->waitingBytes();
+    } else {
+      // Part of them: the port would report ready at once and again, so sleep for the time the
+      // rest take on the line instead, at least a character's time.
+      const auto rest = characterTime * static_cast<long long>(count - waiting);
+      if (!impl_->sleepUnlessClosing(std::min<Clock::time_point>(deadline, now + rest)))
+        return impl_->waitingBytes();
+    }
   }
-  return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
 std::size_t Serial::read(std::uint8_t* buffer, std::size_t size) {

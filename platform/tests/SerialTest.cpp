@@ -230,6 +230,87 @@ TEST_F(SerialTest, CloseWakesAReadThatIsWaiting) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Waiting for a number of bytes
+
+// CPU time the calling thread has used so far.
+milliseconds threadCpuTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return milliseconds(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+TEST_F(SerialTest, WaitForBytesAnswersWhenEnoughHaveComeOrTheTimeRunsOut) {
+  openPort();
+  auto start = Clock::now();
+  EXPECT_EQ(0u, port.waitForBytes(9, 50));
+  EXPECT_GE(millisecondsSince(start), 50);
+
+  // Part of a frame: the wait sleeps while the rest is missing instead of looking again and
+  // again, and ends with what came when the time runs out.
+  pty.send({1, 2, 3, 4});
+  waitForWaitingBytes(port, 4);
+  const milliseconds cpuBefore = threadCpuTime();
+  start = Clock::now();
+  EXPECT_EQ(4u, port.waitForBytes(9, 300));
+  EXPECT_GE(millisecondsSince(start), 300);
+  EXPECT_LT((threadCpuTime() - cpuBefore).count(), 100) << "spun while part of the bytes waited";
+
+  std::thread device([&] {
+    std::this_thread::sleep_for(milliseconds(30));
+    pty.send({5, 6, 7, 8, 9, 10});
+  });
+  start = Clock::now();
+  EXPECT_EQ(10u, port.waitForBytes(9, 60000));
+  EXPECT_LT(millisecondsSince(start), 10000);
+  device.join();
+  EXPECT_EQ(10u, port.waitForBytes(0, 0)) << "nothing is read by waiting";
+}
+
+TEST_F(SerialTest, CloseWakesAWaitForBytesAndAHangUpIsAnError) {
+  // Nothing waiting (the port wakes the wait) and part waiting (a sleep wakes it).
+  for (const std::size_t present : {0u, 3u}) {
+    SCOPED_TRACE(present);
+    PtyPair line;
+    serial::Serial p;
+    p.setPort(line.slavePath());
+    p.open();
+    line.send(std::vector<std::uint8_t>(present, 0x55));
+    waitForWaitingBytes(p, present);
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+      try {
+        p.waitForBytes(1000000, 60000);
+      } catch (const serial::PortNotOpenedException&) {
+        // closed before the wait began
+      }
+      returned = true;
+    });
+    std::this_thread::sleep_for(milliseconds(50));
+    const auto start = Clock::now();
+    p.close();
+    waiter.join();
+    EXPECT_TRUE(returned);
+    EXPECT_LT(millisecondsSince(start), 10000);
+  }
+
+  openPort();
+  std::atomic<bool> failed{false};
+  std::thread waiter([&] {
+    try {
+      port.waitForBytes(9, 60000);
+    } catch (const serial::IOException&) {
+      failed = true;
+    }
+  });
+  std::this_thread::sleep_for(milliseconds(50));
+  const auto start = Clock::now();
+  pty.hangUp();
+  waiter.join();
+  EXPECT_TRUE(failed);
+  EXPECT_LT(millisecondsSince(start), 10000);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Settings
 
 TEST_F(SerialTest, OpensRawAt115200EightNoneOneWithoutFlowControl) {
@@ -291,6 +372,7 @@ TEST_F(SerialTest, OperationsOnAClosedPortThrowPortNotOpened) {
   EXPECT_THROW(port.available(), serial::PortNotOpenedException);
   EXPECT_THROW(port.read(&byte, 1), serial::PortNotOpenedException);
   EXPECT_THROW(port.write(&byte, 1), serial::PortNotOpenedException);
+  EXPECT_THROW(port.waitForBytes(1, 0), serial::PortNotOpenedException);
   EXPECT_NO_THROW(port.close()) << "closing a closed port does nothing";
 
   openPort();

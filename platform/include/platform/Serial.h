@@ -98,6 +98,12 @@ class Serial {
   // Bytes received and not read yet. Throws PortNotOpenedException or IOException (also when
   // the other end hung up).
   std::size_t available();
+  // Waits until at least `count` bytes are waiting, `timeoutMs` milliseconds have passed or
+  // close() is called, and answers how many are waiting then (fewer than `count` when the time
+  // ran out or the port is closing). While some of them have come and others not, it sleeps for
+  // the time the missing bytes take on the line at the port's settings instead of looking again
+  // at once. Throws as available() does.
+  std::size_t waitForBytes(std::size_t count, std::uint32_t timeoutMs);
   // Reads up to `size` bytes within the time-outs and answers how many came. Throws
   // PortNotOpenedException, or IOException when the system fails or the other end hung up.
   std::size_t read(std::uint8_t* buffer, std::size_t size);
