@@ -1,0 +1,238 @@
+#include "KRX520Device.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "KRX520ErrorCodes.h"
+#include "RegisterFrame.h"
+#include "krx520_device_library/KRX520DeviceDataControl.h"
+#include "krx520_device_library/KRX520Exception.h"
+
+namespace KRX520DeviceMain {
+
+using krx520_device_library::EEPROMBlock;
+using krx520_device_library::Register;
+using KRX520Exceptions::KRX520Exception;
+namespace codes = KRX520Exceptions;
+
+namespace {
+
+const char kButtonEventName[] = "ButtonStateChanged";
+
+constexpr unsigned kControlModule = 1;
+constexpr unsigned kFirmwareVersionRegister = 8;
+constexpr int kFirmwareVersionTimeoutMs = 1000;
+constexpr unsigned kEepromByteModule = 160;
+constexpr unsigned kLastByteOfEveryFirmware = 255;
+constexpr unsigned kPageModule = 29;
+// Each page of a bulk EEPROM transfer: a page moves in a few milliseconds, so a page that has
+// no answer in 5 s never will.
+constexpr int kBulkPageTimeoutMs = 5000;
+// Page addresses are multiples of 16 whatever the block size.
+constexpr std::uint32_t kPageAlignment = 16;
+
+// Firmware 1.2 or later reaches EEPROM bytes above 255 and moves pages.
+bool hasExtendedEEPROMAccess(const huemetry::Version& version) {
+  return version.major > 1 || (version.major == 1 && version.minor >= 2);
+}
+
+// The page buffers hold 32 bytes; devices move pages of 16 or 32.
+int checkedBlockSize(int blockSize) {
+  if (blockSize != 16 && blockSize != 32) throw KRX520Exception(codes::GENERAL_FAILURE);
+  return blockSize;
+}
+
+// `address` with its low 4 bits cleared, in two's complement as the wire sees it.
+std::int32_t pageAddressOf(std::int32_t address) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(address) & ~(kPageAlignment - 1);
+  return static_cast<std::int32_t>(bits);
+}
+
+// `address` + `offset` as the 16 low bits on the wire see it, without signed overflow.
+std::int32_t addressPlus(std::int32_t address, std::uint32_t offset) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(address) + offset);
+}
+
+bool isWholePages(std::int32_t address, unsigned size, int blockSize) {
+  return static_cast<std::uint32_t>(address) % kPageAlignment == 0 &&
+         size % static_cast<unsigned>(blockSize) == 0;
+}
+
+// The value of a reply as the signed number the callers take it for.
+int signedValue(std::uint32_t value) {
+  return value <= 0x7FFFFFFFu ? static_cast<int>(value) : -static_cast<int>(~value) - 1;
+}
+
+}  // namespace
+
+KRX520Device::KRX520Device() : KRX520Device(std::make_unique<SerialPortLink>()) {}
+
+KRX520Device::KRX520Device(std::unique_ptr<SerialLink> port)
+    : buttonEvent(kButtonEventName), serialPort(std::move(port)) {}
+
+KRX520Device::~KRX520Device() {
+  try {
+    stopPollThread();
+  } catch (...) {
+    // Only a join from the polling thread itself fails; a joinable thread must not outlive
+    // its object's destructor, which would end the program.
+    if (pollThread.joinable()) pollThread.detach();
+  }
+  try {
+    serialPort->close();
+  } catch (...) {
+    // The port is released by its own destructor whatever close reported.
+  }
+}
+
+SerialLink& KRX520Device::port() { return *serialPort; }
+
+// ---------------------------------------------------------------------------------------------
+// Register transactions
+
+int KRX520Device::transact(CommunicationDirection direction, Register reg, int timeoutMs) {
+  // The firmware gate reads the version with a transaction of its own, before this one takes
+  // any lock.
+  if (reg.module == kEepromByteModule && reg.address > kLastByteOfEveryFirmware) {
+    requireExtendedEEPROMAccess();
+  }
+  return signedValue(exchange(direction, reg, timeoutMs, nullptr, nullptr).value);
+}
+
+int KRX520Device::readRegister(Register reg, int timeoutMs) {
+  return transact(DIRECTION_READ, reg, timeoutMs);
+}
+
+Register KRX520Device::exchange(CommunicationDirection direction, const Register& reg,
+                                int timeoutMs, const EEPROMBlock* pageToWrite,
+                                std::uint8_t* pageRead) {
+  std::lock_guard<std::mutex> transaction(transactionMutex);
+  if (!serialPort->isOpen()) throw KRX520Exception(codes::DEVICE_NOT_CONNECTED);
+  {
+    std::lock_guard<std::mutex> response(responseMutex);
+    // A reply handed over while no transaction waited answers an earlier request: taken now,
+    // it would pass for this request's reply.
+    responseReady = false;
+    if (pageToWrite != nullptr) {
+      writeBlock = *pageToWrite;
+      writeBlock.address = pageAddressOf(writeBlock.address);
+    }
+  }
+
+  const FrameBytes request = encodeRequest(direction, reg);
+  if (serialPort->write(request.data(), request.size()) < request.size()) {
+    throw KRX520Exception(codes::DATA_NOT_SENT);
+  }
+
+  // No time to wait: whatever is handed over now is an earlier request's late reply.
+  if (timeoutMs <= 0) throw KRX520Exception(codes::REQUEST_TIMEOUT);
+  std::unique_lock<std::mutex> response(responseMutex);
+  // The predicate is looked at once more when the time runs out, so a reply handed over at that
+  // very moment is taken.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  responseCv.wait_until(response, deadline, [this] { return responseReady || !polling; });
+  if (!responseReady) throw KRX520Exception(codes::REQUEST_TIMEOUT);
+  responseReady = false;
+  const Register answer = reply;
+  if (pageRead != nullptr) std::memcpy(pageRead, readBlock.data, sizeof readBlock.data);
+  response.unlock();
+
+  if (answer.module != reg.module) throw KRX520Exception(codes::UNATTENDED_MODULE_RESPONSE);
+  if (answer.status != 0) throw KRX520Exception(codes::FIRMWARE_ERROR);
+  return answer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Firmware version
+
+huemetry::Version KRX520Device::getFirmwareVersion() {
+  {
+    std::lock_guard<std::mutex> lock(firmwareMutex);
+    if (firmwareVersionKnown) return firmwareVersion;
+  }
+  // Two threads asking at once both read the register and store the same answer.
+  const int word = readRegister(Register(kControlModule, kFirmwareVersionRegister, 0),
+                                kFirmwareVersionTimeoutMs);
+  const huemetry::Version version = KRX520DeviceDataControl::convertDataToFirmwareVersion(word);
+  std::lock_guard<std::mutex> lock(firmwareMutex);
+  firmwareVersion = version;
+  firmwareVersionKnown = true;
+  return version;
+}
+
+void KRX520Device::forgetFirmwareVersion() {
+  std::lock_guard<std::mutex> lock(firmwareMutex);
+  firmwareVersionKnown = false;
+}
+
+void KRX520Device::requireExtendedEEPROMAccess() {
+  if (!hasExtendedEEPROMAccess(getFirmwareVersion())) {
+    throw KRX520Exception(codes::FUNCTION_NOT_IMPLEMENTED);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// EEPROM pages
+
+int KRX520Device::getEEPROMBlockSize() const { return eepromBlockSize.load(); }
+
+void KRX520Device::setEEPROMBlockSize(int size) { eepromBlockSize.store(size); }
+
+EEPROMBlock KRX520Device::readEEPROMBlock(int address, int timeoutMs) {
+  checkedBlockSize(eepromBlockSize.load());
+  requireExtendedEEPROMAccess();
+  EEPROMBlock block{};
+  block.address = pageAddressOf(address);
+  // The polling step has moved the page's bytes into readBlock before it hands the reply over;
+  // they are copied out as the reply is taken, together with what readBlock held past them.
+  exchange(DIRECTION_READ, Register(kPageModule, static_cast<std::uint32_t>(block.address), 0),
+           timeoutMs, nullptr, block.data);
+  return block;
+}
+
+bool KRX520Device::writeEEPROMBlock(const EEPROMBlock* block, int timeoutMs) {
+  if (block == nullptr) throw KRX520Exception(codes::NOT_A_VALID_PARAMETER);
+  checkedBlockSize(eepromBlockSize.load());
+  requireExtendedEEPROMAccess();
+  const std::int32_t pageAddress = pageAddressOf(block->address);
+  // The device answers with a go-ahead, the polling step sends writeBlock's bytes, and the
+  // device's confirmation is this transaction's reply.
+  const Register confirmation =
+      exchange(DIRECTION_WRITE, Register(kPageModule, static_cast<std::uint32_t>(pageAddress), 0),
+               timeoutMs, block, nullptr);
+  return confirmation.value == 0;
+}
+
+bool KRX520Device::writeEEPROM(const unsigned char* data, unsigned size, int address) {
+  const int blockSize = checkedBlockSize(eepromBlockSize.load());
+  if (!isWholePages(address, size, blockSize) || size == 0 || data == nullptr) return false;
+  EEPROMBlock page{};
+  for (unsigned offset = 0; offset < size; offset += static_cast<unsigned>(blockSize)) {
+    page.address = addressPlus(address, offset);
+    std::memcpy(page.data, data + offset, static_cast<std::size_t>(blockSize));
+    if (!writeEEPROMBlock(&page, kBulkPageTimeoutMs)) return false;
+  }
+  return true;
+}
+
+void KRX520Device::readEEPROM(void* buffer, unsigned size, int address) {
+  const int blockSize = checkedBlockSize(eepromBlockSize.load());
+  if (!isWholePages(address, size, blockSize) || (size > 0 && buffer == nullptr)) {
+    throw KRX520Exception(codes::NOT_A_VALID_PARAMETER);
+  }
+  auto* out = static_cast<unsigned char*>(buffer);
+  for (unsigned offset = 0; offset < size; offset += static_cast<unsigned>(blockSize)) {
+    const EEPROMBlock page = readEEPROMBlock(addressPlus(address, offset), kBulkPageTimeoutMs);
+    std::memcpy(out + offset, page.data, static_cast<std::size_t>(blockSize));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status
+
+int KRX520Device::getLastStatus() {
+  std::lock_guard<std::mutex> lock(responseMutex);
+  return lastMessage.status;
+}
+
+}  // namespace KRX520DeviceMain

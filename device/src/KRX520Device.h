@@ -1,0 +1,164 @@
+#pragma once
+// The device object: one per connected device, the worker behind the device interface. Every
+// operation is one or more register transactions: a 9-byte request written by the caller's
+// thread, and the reply that the object's polling thread reads and hands over. The polling
+// thread also moves the raw bytes of EEPROM page transfers and signals button frames on the
+// named event "ButtonStateChanged", which every device object of every process of the user
+// shares.
+//
+// Callers may use one object from several threads: one transaction is in flight at a time, and
+// an operation made of several transactions is not atomic as a whole.
+//
+// Replies are matched to their request by module only, as the device's protocol allows: a reply
+// that comes after its transaction gave up, once the next request of the same module is out,
+// is taken as that request's reply. A reply handed over while no transaction waits is dropped
+// when the next request goes out. Nothing resynchronises the byte stream after a lost or stray
+// byte: a frame is always the next 9 bytes.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "SerialLink.h"
+#include "huemetry/Version.h"
+#include "krx520_device_library/Register.h"
+#include "platform/NamedEvent.h"
+
+namespace KRX520DeviceMain {
+
+class KRX520Device;
+
+// The polling thread's body: polling steps until stopPolling is set.
+void pollLoop(KRX520Device* device);
+
+class KRX520Device {
+ public:
+  // Not connected, on a real serial port without a name; no thread runs yet. Throws
+  // std::system_error when the named event can't be opened.
+  KRX520Device();
+  // The same on another line (an in-memory one for fuzzing).
+  explicit KRX520Device(std::unique_ptr<SerialLink> port);
+  KRX520Device(const KRX520Device&) = delete;
+  KRX520Device& operator=(const KRX520Device&) = delete;
+  // Stops and joins the polling thread and closes the port; never throws.
+  virtual ~KRX520Device();
+
+  // One register transaction: sends `reg` with `direction` as its byte 0 and answers the
+  // reply's value. Throws KRX520Exception 17 (EEPROM byte above 255 of module 160 on firmware
+  // before 1.2), 3 (port not open), 18 (request not sent whole), 6 (no reply within
+  // `timeoutMs`; always for a time-out of 0 or less, and at once without a polling thread),
+  // 15 (reply of another module), 14 (reply with a non-zero status); an exception of the port's
+  // write passes through. The object stays usable after each.
+  int transact(CommunicationDirection direction, krx520_device_library::Register reg,
+               int timeoutMs);
+  int readRegister(krx520_device_library::Register reg, int timeoutMs);
+
+  // One page write of the first getEEPROMBlockSize() bytes of `block` at its address with the
+  // low 4 bits cleared; true when the device confirms it with the value 0. Throws 1 for a null
+  // block, 0 for a block size other than 16 or 32, 17 before firmware 1.2, and the codes of a
+  // transaction.
+  bool writeEEPROMBlock(const krx520_device_library::EEPROMBlock* block, int timeoutMs);
+  // One page read at `address` with its low 4 bits cleared; the block answers that address.
+  // Throws as writeEEPROMBlock.
+  krx520_device_library::EEPROMBlock readEEPROMBlock(int address, int timeoutMs);
+  // `size` bytes by whole pages from `address`, each page with a time-out of 5000 ms. The
+  // address must be a multiple of 16 and the size a whole number of pages: otherwise
+  // writeEEPROM answers false and readEEPROM throws 1, before anything is sent. writeEEPROM
+  // answers true when every page was confirmed with 0 (false for no page), and stops at the
+  // first refused page. Throws 0 for a block size other than 16 or 32.
+  bool writeEEPROM(const unsigned char* data, unsigned size, int address);
+  void readEEPROM(void* buffer, unsigned size, int address);
+
+  // The device's firmware version, read from control register 8 once per connection.
+  huemetry::Version getFirmwareVersion();
+  // Forgets the firmware version, so that the next query asks the device again.
+  void forgetFirmwareVersion();
+
+  // The status byte of the last frame received, sign-extended.
+  int getLastStatus();
+  // Bytes per EEPROM page transfer as the device reported it (16 until then).
+  int getEEPROMBlockSize() const;
+  void setEEPROMBlockSize(int size);
+
+  // Waits about `timeoutMs` for a gesture of button `button`: 0 long press, 1 came up while
+  // idle, 2 click, 3 double click; throws KRX520Exception 9, 10, 12 or 13.
+  int waitButtonEvent(int button, unsigned timeoutMs);
+
+  // One polling step: when a whole frame has come within a polling period, reads it and deals
+  // with it. Failures of the line end the step and are not passed on.
+  void processIncoming();
+
+  // Starts the polling thread on the open port (nothing when it runs already); throws
+  // std::system_error when no thread can be started. A transaction needs it for its reply.
+  void startPollThread();
+  // Stops and joins the polling thread (nothing when none runs); a transaction waiting for
+  // its reply ends with code 6. Not from the polling thread itself.
+  void stopPollThread();
+
+  SerialLink& port();
+
+ private:
+  friend void pollLoop(KRX520Device* device);
+
+  // A transaction after the firmware gate: answers the reply frame. `pageToWrite` goes to
+  // writeBlock for the polling step to send; `pageRead` receives readBlock's bytes as the reply
+  // is taken.
+  krx520_device_library::Register exchange(CommunicationDirection direction,
+                                           const krx520_device_library::Register& reg,
+                                           int timeoutMs,
+                                           const krx520_device_library::EEPROMBlock* pageToWrite,
+                                           std::uint8_t* pageRead);
+  void requireExtendedEEPROMAccess();
+
+  // The polling step; false when the line failed.
+  bool pollStep();
+  krx520_device_library::Register readFrame();
+  void keepLastMessage(const krx520_device_library::Register& frame);
+  void signalButton(const krx520_device_library::Register& frame);
+  void handOver(const krx520_device_library::Register& frame, const std::uint8_t* pageBytes,
+                std::size_t pageSize);
+  void receivePage(const krx520_device_library::Register& frame, std::size_t pageSize);
+  void sendPage(std::size_t pageSize);
+  bool readPageBytes(std::uint8_t* into, std::size_t count);
+  void pollingEnded();
+
+  // Takes the oldest of this object's button frames that no button wait has taken yet. A frame
+  // of `button` resets the event and gives its value.
+  enum class ButtonFrame { None, OtherButton, OfTheButton };
+  ButtonFrame takeButtonFrame(int button, std::uint32_t& value);
+
+  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, buttonFrames and polling.
+  std::mutex responseMutex;
+  std::condition_variable responseCv;
+  // A reply is handed over in `reply` and not taken yet.
+  bool responseReady = false;
+  krx520_device_library::Register reply;
+  // Held for the whole of one transaction: one request in flight at a time.
+  std::mutex transactionMutex;
+  // Held by the polling step while it reads from the port.
+  std::mutex serialReadMutex;
+  krx_platform::NamedEvent buttonEvent;
+  std::thread pollThread;
+  // The last frame received, of whatever module.
+  krx520_device_library::Register lastMessage;
+  krx520_device_library::EEPROMBlock readBlock{};
+  krx520_device_library::EEPROMBlock writeBlock{};
+  std::atomic<bool> stopPolling{false};
+  // A polling thread runs and may still hand a reply over.
+  bool polling = false;
+  // Button frames received and not yet taken by a button wait, oldest first.
+  std::deque<krx520_device_library::Register> buttonFrames;
+  std::unique_ptr<SerialLink> serialPort;
+  std::mutex firmwareMutex;
+  huemetry::Version firmwareVersion{};
+  bool firmwareVersionKnown = false;
+  std::string portName;
+  std::atomic<std::int32_t> eepromBlockSize{16};
+};
+
+}  // namespace KRX520DeviceMain

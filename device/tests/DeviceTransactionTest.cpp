@@ -1,0 +1,179 @@
+// Register transactions of the device object against the emulated device: the request on the
+// wire, the reply handed over by the polling thread, and each way a transaction fails.
+
+#include <atomic>
+#include <thread>
+
+#include "DeviceTestSupport.h"
+#include "platform/Serial.h"
+
+namespace krx520_device_test {
+namespace {
+
+using krx520_emulator::Frame;
+
+class Transaction : public DeviceOnEmulator {};
+
+TEST_F(Transaction, ReadsAndWritesWithTheDirectionOfTheArgument) {
+  connect();
+  emulator.setRegister(1, 20, 0xFFFFFFFEu);
+  // The register's own direction is not what goes out.
+  EXPECT_EQ(-2, device->readRegister(Register(DIRECTION_WRITE, 1, 20, 0), 1000));
+  EXPECT_EQ(1234, device->transact(DIRECTION_WRITE, Register(DIRECTION_READ, 1, 20, 1234), 1000));
+  EXPECT_EQ(1234u, emulator.registerValue(1, 20));
+  EXPECT_EQ(0, device->getLastStatus());
+
+  const auto log = emulator.requests();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ(Frame::kRead, log[0].frame.direction);
+  EXPECT_EQ(Frame::kWrite, log[1].frame.direction);
+  EXPECT_EQ(1, log[1].frame.module);
+  EXPECT_EQ(20, log[1].frame.address);
+  EXPECT_EQ(0, log[1].frame.status);
+  EXPECT_EQ(1234u, log[1].frame.value);
+}
+
+TEST_F(Transaction, FailuresLeaveTheObjectUsable) {
+  connect();
+  emulator.setRegister(1, 20, 77);
+
+  // A firmware error: status 0x80 in the reply.
+  emulator.setStatus(1, 20, static_cast<std::int8_t>(0x80));
+  EXPECT_EQ(14, codeOf([&] { device->readRegister(Register(1, 20, 0), 1000); }));
+  EXPECT_EQ(-128, device->getLastStatus());
+  emulator.setStatus(1, 20, 0);
+
+  // A reply of another module.
+  emulator.injectFault(Fault::replyFromModule(5));
+  EXPECT_EQ(15, codeOf([&] { device->readRegister(Register(1, 20, 0), 1000); }));
+
+  // A module above 255 travels as its low 8 bits and can't match its reply.
+  EXPECT_EQ(15, codeOf([&] { device->readRegister(Register(0x101, 20, 0), 1000); }));
+  EXPECT_EQ(1, emulator.requests().back().frame.module);
+
+  // No reply at all.
+  emulator.injectFault(Fault::noReply());
+  const auto start = Clock::now();
+  EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 200); }));
+  EXPECT_GE(millisecondsSince(start), 200);
+
+  EXPECT_EQ(77, device->readRegister(Register(1, 20, 0), 1000));
+  EXPECT_EQ(0, device->getLastStatus());
+}
+
+TEST_F(Transaction, WithoutAnOpenPortCode3AndNothingSent) {
+  EXPECT_EQ(3, codeOf([&] { device->readRegister(Register(1, 8, 0), 1000); }));
+  EXPECT_TRUE(emulator.requests().empty());
+}
+
+// A late reply reaches the object after its transaction gave up; the next request must not take
+// it for its own. The late reply is told apart by its status (5), the next one by its value.
+TEST_F(Transaction, AReplyWaitingBeforeTheSendIsNotTaken) {
+  connect();
+  emulator.setRegister(1, 20, 111);
+  emulator.setStatus(1, 20, 5);
+  emulator.injectFault(Fault::lateReply(300ms));
+  EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 50); }));
+  ASSERT_TRUE(eventually([&] { return device->getLastStatus() == 5; }));
+
+  emulator.setStatus(1, 20, 0);
+  emulator.setRegister(1, 20, 222);
+  EXPECT_EQ(222, device->readRegister(Register(1, 20, 0), 1000));
+}
+
+// The requests go out, and their replies, which come later, are nobody's: the last one is told
+// by its status (4), and the next transaction takes its own reply.
+TEST_F(Transaction, TimeOutZeroAlwaysEndsWithCode6) {
+  connect();
+  emulator.setStatus(1, 20, 3);
+  emulator.setStatus(1, 22, 4);
+  emulator.setRegister(1, 21, 9);
+  EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 0); }));
+  EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 22, 0), -1); }));
+  ASSERT_TRUE(eventually([&] { return device->getLastStatus() == 4; }));
+  EXPECT_EQ(9, device->readRegister(Register(1, 21, 0), 1000));
+}
+
+TEST_F(Transaction, EepromBytesAbove255NeedFirmware1Point2) {
+  connect();
+  emulator.setFirmwareVersion(1, 1);
+  emulator.setEeprom(255, {0x5A, 0xA5});
+  EXPECT_EQ(0x5A, device->readRegister(Register(160, 255, 0), 1000));
+  EXPECT_EQ(1u, emulator.requests().size()) << "byte 255 needs no firmware version";
+  EXPECT_EQ(17, codeOf([&] { device->readRegister(Register(160, 256, 0), 1000); }));
+  const auto log = emulator.requests();
+  ASSERT_EQ(2u, log.size()) << "only the firmware version was asked, byte 256 not";
+  EXPECT_EQ(8, log[1].frame.address);
+
+  // The version is kept: on firmware 1.2 the cached 1.1 still refuses, until it is forgotten.
+  emulator.setFirmwareVersion(1, 2);
+  EXPECT_EQ(17, codeOf([&] { device->readRegister(Register(160, 256, 0), 1000); }));
+  device->forgetFirmwareVersion();
+  EXPECT_EQ(0xA5, device->readRegister(Register(160, 256, 0), 1000));
+}
+
+TEST_F(Transaction, FirmwareVersionIsReadOncePerConnection) {
+  connect();
+  emulator.setFirmwareVersion(1, 2, 3, 4);
+  const huemetry::Version first = device->getFirmwareVersion();
+  const huemetry::Version second = device->getFirmwareVersion();
+  EXPECT_EQ(1u, second.major);
+  EXPECT_EQ(2u, second.minor);
+  EXPECT_EQ(3u, second.build);
+  EXPECT_EQ(4u, first.revision);
+  EXPECT_EQ(1u, emulator.requests().size()) << "the second call sends nothing";
+  device->forgetFirmwareVersion();
+  device->getFirmwareVersion();
+  EXPECT_EQ(2u, emulator.requests().size());
+}
+
+TEST_F(Transaction, WithoutThePollingThreadNoReplyIsHandedOver) {
+  emulator.setRegister(1, 20, 5);
+  device->port().setPort(emulator.portName());
+  device->port().open();
+  const auto start = Clock::now();
+  EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 60000); }));
+  EXPECT_LT(millisecondsSince(start), 5000) << "nothing could ever hand the reply over";
+  device->startPollThread();
+  EXPECT_EQ(5, device->readRegister(Register(1, 20, 0), 1000));
+}
+
+TEST_F(Transaction, AWaitingTransactionEndsWhenThePollingThreadStops) {
+  connect();
+  emulator.injectFault(Fault::noReply());
+  std::atomic<int> code{-2};
+  std::thread caller(
+      [&] { code = codeOf([&] { device->readRegister(Register(1, 20, 0), 60000); }); });
+  ASSERT_TRUE(emulator.waitForRequests(1, 3000ms));
+  const auto start = Clock::now();
+  device->stopPollThread();
+  caller.join();
+  EXPECT_EQ(6, code.load());
+  EXPECT_LT(millisecondsSince(start), 5000);
+}
+
+// One extra byte shifts every later frame: nothing resynchronises the stream, so each reply
+// after it is taken apart from the wrong bytes (here its module is the reply's direction byte).
+TEST_F(Transaction, AStrayByteShiftsEveryLaterFrame) {
+  connect();
+  emulator.injectFault(Fault::strayByte(0xAA));
+  EXPECT_EQ(15, codeOf([&] { device->readRegister(Register(1, 20, 0), 1000); }));
+  EXPECT_EQ(15, codeOf([&] { device->readRegister(Register(1, 20, 0), 1000); }));
+}
+
+TEST_F(Transaction, AReplyInTwoPartsIsOneFrame) {
+  connect();
+  emulator.setRegister(1, 20, 4321);
+  emulator.injectFault(Fault::splitReply(4, 60ms));
+  EXPECT_EQ(4321, device->readRegister(Register(1, 20, 0), 1000));
+}
+
+TEST_F(Transaction, ADroppedLineIsAnErrorNotAHang) {
+  connect();
+  emulator.injectFault(Fault::hangUp());
+  EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 300); }));
+  EXPECT_THROW(device->readRegister(Register(1, 20, 0), 300), serial::IOException);
+}
+
+}  // namespace
+}  // namespace krx520_device_test
