@@ -1,0 +1,124 @@
+// Register transactions per second against the emulated device paced at 115200 baud, side by
+// side with the bare line: the same request written and its reply read straight from the
+// pseudo-terminal, the most any host gets from this line. At 115200 baud a request and its
+// reply (18 bytes of 86.8 us) take 1.5625 ms: 640 transactions a second is the wire's limit,
+// and each rate is also given as a ratio to it. Each iteration runs a batch of each, in turns.
+// Run it alone on a quiet machine for its figures: other work on the machine shows as pauses.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "KRX520Device.h"
+#include "krx520_emulator/EmulatedDevice.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using krx520_device_library::Register;
+using krx520_emulator::EmulatedDevice;
+using KRX520DeviceMain::KRX520Device;
+
+constexpr double kWireLimitPerSecond = 640.0;
+constexpr int kBatch = 32;
+const Register kIdentification(1, 9, 0);
+
+// A request and its reply on a raw pseudo-terminal, with nothing in between.
+class BareLine {
+ public:
+  explicit BareLine(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
+    termios tio{};
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) std::abort();
+    cfmakeraw(&tio);
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) std::abort();
+  }
+  ~BareLine() { ::close(fd_); }
+
+  void transact() {
+    const std::uint8_t request[9] = {'r', 1, 9, 0, 0, 0, 0, 0, 0};
+    if (::write(fd_, request, sizeof request) != static_cast<ssize_t>(sizeof request)) std::abort();
+    std::uint8_t reply[9];
+    std::size_t got = 0;
+    while (got < sizeof reply) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) std::abort();
+      const ssize_t n = ::read(fd_, reply + got, sizeof reply - got);
+      if (n <= 0) std::abort();
+      got += static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+struct Rates {
+  double mean;
+  double median;
+};
+
+// Transactions a second from the seconds each took.
+Rates ratesOf(std::vector<double> seconds) {
+  if (seconds.empty()) return {0.0, 0.0};
+  const double total = std::accumulate(seconds.begin(), seconds.end(), 0.0);
+  const auto middle = seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2);
+  std::nth_element(seconds.begin(), middle, seconds.end());
+  return {static_cast<double>(seconds.size()) / total, 1.0 / *middle};
+}
+
+void RegisterTransactions(benchmark::State& state) {
+  EmulatedDevice forObject;
+  EmulatedDevice forBareLine;
+  forObject.setWirePacing(true);
+  forBareLine.setWirePacing(true);
+  KRX520Device device;
+  device.port().setPort(forObject.portName());
+  device.port().open();
+  device.startPollThread();
+  BareLine bare(forBareLine.portName());
+
+  std::vector<double> objectTimes, bareTimes;
+  bool objectFirst = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool object = objectFirst == (turn == 0);
+      for (int i = 0; i < kBatch; ++i) {
+        const auto start = Clock::now();
+        if (object) {
+          benchmark::DoNotOptimize(device.readRegister(kIdentification, 1000));
+        } else {
+          bare.transact();
+        }
+        (object ? objectTimes : bareTimes)
+            .push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      }
+    }
+    objectFirst = !objectFirst;
+  }
+  // The mean rate counts every pause the machine's other work caused; the rate of the median
+  // transaction shows what the line and the library give when nothing else is in the way.
+  const Rates objectRates = ratesOf(objectTimes);
+  const Rates bareRates = ratesOf(bareTimes);
+  state.counters["object_per_s"] = objectRates.mean;
+  state.counters["object_over_640"] = objectRates.mean / kWireLimitPerSecond;
+  state.counters["object_median_over_640"] = objectRates.median / kWireLimitPerSecond;
+  state.counters["bare_per_s"] = bareRates.mean;
+  state.counters["bare_over_640"] = bareRates.mean / kWireLimitPerSecond;
+  state.counters["bare_median_over_640"] = bareRates.median / kWireLimitPerSecond;
+  state.counters["object_over_bare"] = objectRates.mean / bareRates.mean;
+}
+
+}  // namespace
+
+BENCHMARK(RegisterTransactions)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
