@@ -6,7 +6,6 @@
 // the device's answer to each request in turn. The polling steps run as each request goes out,
 // before its transaction looks for the reply.
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 
 #include "KRX520Device.h"
 #include "MemoryLine.h"
+#include "krx520_device_library/KRX520DeviceTestHooks.h"
 #include "krx520_device_library/KRX520Exception.h"
 #include "platform/NamedEvent.h"
 
@@ -53,10 +53,11 @@ void expectOnlyCodes(const std::vector<int>& allowed, Operation operation) {
 
 void useOwnButtonEvent() {
   static const bool scoped = [] {
-    const std::string scope = "krx520-fuzz-" + std::to_string(getpid());
-    return setenv("KRX_NAMED_EVENT_SCOPE", scope.c_str(), 1) == 0;
+    krx520_device_library::test_hooks::setNamedEventScope("krx520-fuzz-" +
+                                                         std::to_string(getpid()));
+    return true;
   }();
-  if (!scoped) std::abort();
+  (void)scoped;
 }
 
 }  // namespace

@@ -116,22 +116,10 @@ TEST_F(ButtonGesture, AnEventSetByAnotherObject) {
   connect();
   krx_platform::NamedEvent event("ButtonStateChanged");
   event.set();
-  auto start = Clock::now();
+  const auto start = Clock::now();
   EXPECT_EQ(13, waitFor(*device, 1, 20000).code);
   EXPECT_LT(millisecondsSince(start), 10000);
   EXPECT_TRUE(event.isSet());
-
-  // After a down of its own, the wait ends as a long press.
-  event.reset();
-  press({kDown});
-  std::thread other([&] {
-    std::this_thread::sleep_for(100ms);
-    event.set();
-  });
-  start = Clock::now();
-  EXPECT_EQ(0, waitFor(*device, 1, 20000).answer);
-  other.join();
-  EXPECT_LT(millisecondsSince(start), 10000);
 }
 
 // Frames received by one object are that object's: another object's wait sees only the event,

@@ -2,7 +2,6 @@
 // The device object on the emulated device's line, for the tests of the device object.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "KRX520Device.h"
+#include "krx520_device_library/KRX520DeviceTestHooks.h"
 #include "krx520_device_library/KRX520Exception.h"
 #include "krx520_emulator/EmulatedDevice.h"
 
@@ -30,8 +30,9 @@ using namespace std::chrono_literals;
 // by side never meet. Must run before the first device object opens the event.
 inline void useOwnButtonEvent() {
   static const bool scoped = [] {
-    const std::string scope = "krx520-device-test-" + std::to_string(getpid());
-    return setenv("KRX_NAMED_EVENT_SCOPE", scope.c_str(), 1) == 0;
+    krx520_device_library::test_hooks::setNamedEventScope("krx520-device-test-" +
+                                                         std::to_string(getpid()));
+    return true;
   }();
   ASSERT_TRUE(scoped);
 }
