@@ -2,7 +2,7 @@
 // side with the bare line: the same request written and its reply read straight from the
 // pseudo-terminal, the most any host gets from this line. At 115200 baud a request and its
 // reply (18 bytes of 86.8 us) take 1.5625 ms: 640 transactions a second is the wire's limit,
-// and each rate is also given as a ratio to it. Each iteration runs a batch of each, in turns.
+// and each rate is also given as a ratio to it. Each iteration runs one of each, in turns.
 // Run it alone on a quiet machine for its figures: other work on the machine shows as pauses.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 
 #include "KRX520Device.h"
 #include "krx520_emulator/EmulatedDevice.h"
+#include "krx_testing/SideBySide.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ using krx520_emulator::EmulatedDevice;
 using KRX520DeviceMain::KRX520Device;
 
 constexpr double kWireLimitPerSecond = 640.0;
-constexpr int kBatch = 32;
 const Register kIdentification(1, 9, 0);
 
 // A request and its reply on a raw pseudo-terminal, with nothing in between.
@@ -43,7 +43,7 @@ class BareLine {
   }
   ~BareLine() { ::close(fd_); }
 
-  void transact() {
+  int transact() {
     const std::uint8_t request[9] = {'r', 1, 9, 0, 0, 0, 0, 0, 0};
     if (::write(fd_, request, sizeof request) != static_cast<ssize_t>(sizeof request)) std::abort();
     std::uint8_t reply[9];
@@ -55,6 +55,7 @@ class BareLine {
       if (n <= 0) std::abort();
       got += static_cast<std::size_t>(n);
     }
+    return reply[5];
   }
 
  private:
@@ -86,24 +87,22 @@ void RegisterTransactions(benchmark::State& state) {
   device.startPollThread();
   BareLine bare(forBareLine.portName());
 
+  // Each side also keeps the time of every transaction for the median.
   std::vector<double> objectTimes, bareTimes;
-  bool objectFirst = true;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool object = objectFirst == (turn == 0);
-      for (int i = 0; i < kBatch; ++i) {
-        const auto start = Clock::now();
-        if (object) {
-          benchmark::DoNotOptimize(device.readRegister(kIdentification, 1000));
-        } else {
-          bare.transact();
-        }
-        (object ? objectTimes : bareTimes)
-            .push_back(std::chrono::duration<double>(Clock::now() - start).count());
-      }
-    }
-    objectFirst = !objectFirst;
-  }
+  const auto timed = [](std::vector<double>& times, auto transaction) {
+    const auto start = Clock::now();
+    const int answer = transaction();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    return answer;
+  };
+  const krx_testing::SideBySideTimes times = krx_testing::timeSideBySide(
+      state,
+      [&] {
+        return timed(objectTimes, [&] { return device.readRegister(kIdentification, 1000); });
+      },
+      [&] { return timed(bareTimes, [&] { return bare.transact(); }); });
+  krx_testing::reportSideBySide(state, times, 1.0, krx_testing::kMilliseconds, "object", "bare");
+
   // The mean rate counts every pause the machine's other work caused; the rate of the median
   // transaction shows what the line and the library give when nothing else is in the way.
   const Rates objectRates = ratesOf(objectTimes);
@@ -114,7 +113,6 @@ void RegisterTransactions(benchmark::State& state) {
   state.counters["bare_per_s"] = bareRates.mean;
   state.counters["bare_over_640"] = bareRates.mean / kWireLimitPerSecond;
   state.counters["bare_median_over_640"] = bareRates.median / kWireLimitPerSecond;
-  state.counters["object_over_bare"] = objectRates.mean / bareRates.mean;
 }
 
 }  // namespace

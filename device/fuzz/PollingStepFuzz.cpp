@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "KRX520Device.h"
-#include "MemoryLine.h"
+#include "krx_testing/krx520_device_library/MemoryLine.h"
 #include "krx520_device_library/KRX520DeviceTestHooks.h"
 #include "krx520_device_library/KRX520Exception.h"
 #include "platform/NamedEvent.h"

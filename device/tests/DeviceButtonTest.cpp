@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "DeviceTestSupport.h"
+#include "krx_testing/krx520_device_library/DeviceTestSupport.h"
 #include "platform/NamedEvent.h"
 
 namespace krx520_device_test {

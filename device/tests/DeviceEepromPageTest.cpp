@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "DeviceTestSupport.h"
+#include "krx_testing/krx520_device_library/DeviceTestSupport.h"
 
 namespace krx520_device_test {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "DeviceTestSupport.h"
-#include "MemoryLine.h"
+#include "krx_testing/krx520_device_library/DeviceTestSupport.h"
+#include "krx_testing/krx520_device_library/MemoryLine.h"
 
 namespace krx520_device_test {
 namespace {

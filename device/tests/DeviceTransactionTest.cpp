@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "DeviceTestSupport.h"
+#include "krx_testing/krx520_device_library/DeviceTestSupport.h"
 #include "platform/Serial.h"
 
 namespace krx520_device_test {
