@@ -1,9 +1,10 @@
 #include "FormulationContent.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace blendstore {
@@ -27,6 +28,38 @@ const char* invalidFormulaReason(const ColorFormula& formula) {
   return nullptr;
 }
 
+namespace packed {
+
+void checkTextLength(std::size_t length) {
+  // Every count and length of the layout is 32 bits.
+  if (length > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("a text of more than 4 GB can't be kept");
+  }
+}
+
+}  // namespace packed
+
+std::size_t packedFormulaSize(const char* at) {
+  const char* end = at + packed::kLengthSize + packed::u32At(at) + packed::kNumberSize;
+  const std::uint32_t count = packed::u32At(end);
+  end += packed::kLengthSize;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    end += packed::kLengthSize + packed::u32At(end) + packed::kNumberSize;
+  }
+  return static_cast<std::size_t>(end - at);
+}
+
+ColorFormula PackedFormula::unpack() const {
+  ColorFormula formula;
+  formula.product = product();
+  formula.quantity = quantity();
+  formula.ingredients.reserve(ingredientCount());
+  forEachIngredient([&formula](std::string_view name, double amount) {
+    formula.ingredients.push_back({std::string(name), amount});
+  });
+  return formula;
+}
+
 namespace detail {
 namespace {
 
@@ -38,57 +71,154 @@ std::uint64_t bitsOf(double value) {
   return bits;
 }
 
-std::size_t keyOf(std::string_view colorName, const huemetry::ColorLab& lab) {
+std::size_t hashOf(std::string_view colorName, double L, double a, double b) {
   std::size_t key = std::hash<std::string_view>{}(colorName);
-  for (double value : {lab.L, lab.a, lab.b}) {
+  for (double value : {L, a, b}) {
     key ^=
         std::hash<std::uint64_t>{}(bitsOf(value)) + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2);
   }
   return key;
 }
 
+constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
 }  // namespace
 
-ColorEntry* FormulationContent::find(std::string_view colorName, const huemetry::ColorLab& lab,
-                                     std::size_t key) {
-  auto [first, last] = index_.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    ColorEntry& color = colors[it->second];
-    if (color.name == colorName && color.lab.L == lab.L && color.lab.a == lab.a &&
-        color.lab.b == lab.b) {
-      return &color;
+namespace {
+
+std::uint64_t slotOf(std::size_t color, std::size_t hash) {
+  return static_cast<std::uint64_t>(hash >> 32) << 32 | static_cast<std::uint32_t>(color + 1);
+}
+
+}  // namespace
+
+std::size_t FormulationContent::find(std::string_view colorName, double L, double a, double b,
+                                     std::size_t hash) const {
+  if (slots_.empty()) return kNotFound;
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t hashBits = static_cast<std::uint64_t>(hash >> 32) << 32;
+  for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if ((slots_[slot] & 0xFFFFFFFF00000000ULL) != hashBits) continue;
+    const std::size_t position = (slots_[slot] & 0xFFFFFFFFU) - 1;
+    const ColorRecord& color = colors[position];
+    if (color.hash == hash && color.L == L && color.a == a && color.b == b &&
+        this->colorName(color) == colorName) {
+      return position;
     }
   }
-  return nullptr;
+  return kNotFound;
 }
 
-void FormulationContent::append(std::size_t key, ColorEntry color) {
-  colors.push_back(std::move(color));
-  try {
-    index_.emplace(key, colors.size() - 1);
-  } catch (...) {
-    colors.pop_back();
-    throw;
+void FormulationContent::index(std::size_t color) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = colors[color].hash & mask;
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  slots_[slot] = slotOf(color, colors[color].hash);
+}
+
+void FormulationContent::addStoredColor(std::size_t nameAt, double L, double a, double b) {
+  if (colors.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
+    throw std::length_error("a formulation database holds fewer than 4294967294 colors");
+  }
+  const std::size_t hash = hashOf(packed::textAt(store.data() + nameAt), L, a, b);
+  colors.push_back({nameAt, L, a, b, hash, 0, 0, 0, kNoFormula, kNoFormula, 0});
+}
+
+std::size_t FormulationContent::indexStoredColors() {
+  std::size_t size = 16;
+  while (size < 2 * colors.size()) size *= 2;
+  slots_.assign(size, 0);
+  for (std::size_t c = 0; c < colors.size(); ++c) {
+    const ColorRecord& color = colors[c];
+    if (find(colorName(color), color.L, color.a, color.b, color.hash) != kNotFound) return c;
+    index(c);
+  }
+  return colors.size();
+}
+
+void FormulationContent::setStoredFormulas(std::size_t formulasAt, std::size_t formulasEnd,
+                                           std::uint32_t formulaCount) {
+  ColorRecord& color = colors.back();
+  color.runAt = formulasAt;
+  color.runEnd = formulasEnd;
+  color.runCount = formulaCount;
+  color.formulaCount = formulaCount;
+}
+
+void FormulationContent::appendFormulaTo(ColorRecord& color, std::size_t at, std::size_t end) {
+  if (color.formulaCount == std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("a color can't hold more formulas");
+  }
+  if (color.runEnd == at && color.moreFirst == kNoFormula) {
+    color.runEnd = end;
+    ++color.runCount;
+  } else {
+    if (formulas.size() >= kNoFormula) {
+      throw std::length_error("the formulation database can't hold more formulas");
+    }
+    const auto formula = static_cast<std::uint32_t>(formulas.size());
+    formulas.push_back({at, kNoFormula});
+    if (color.moreFirst == kNoFormula) {
+      color.moreFirst = formula;
+    } else {
+      formulas[color.moreLast].next = formula;
+    }
+    color.moreLast = formula;
+  }
+  ++color.formulaCount;
+}
+
+namespace {
+
+void appendPackedFormula(ByteStore& out, const ColorFormula& formula) {
+  packed::appendText(out, formula.product);
+  packed::appendNumber(out, formula.quantity);
+  if (formula.ingredients.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("a formula of more than 4294967295 ingredients can't be kept");
+  }
+  packed::appendU32(out, static_cast<std::uint32_t>(formula.ingredients.size()));
+  for (const FormulaIngredient& ingredient : formula.ingredients) {
+    packed::appendText(out, ingredient.name);
+    packed::appendNumber(out, ingredient.amount);
   }
 }
+
+}  // namespace
 
 void FormulationContent::addFormula(std::string_view colorName, const huemetry::ColorLab& lab,
-                                    ColorFormula formula) {
-  std::size_t key = keyOf(colorName, lab);
-  if (ColorEntry* color = find(colorName, lab, key)) {
-    color->formulas.push_back(std::move(formula));
-    return;
+                                    const ColorFormula& formula) {
+  const std::size_t hash = hashOf(colorName, lab.L, lab.a, lab.b);
+  const std::size_t found = find(colorName, lab.L, lab.a, lab.b, hash);
+  const std::size_t storeSize = store.size();
+  const std::size_t colorCount = colors.size();
+  try {
+    if (found != kNotFound) {
+      appendPackedFormula(store, formula);
+      appendFormulaTo(colors[found], storeSize, store.size());
+      return;
+    }
+    packed::appendText(store, colorName);
+    const std::size_t formulaAt = store.size();
+    appendPackedFormula(store, formula);
+    if (2 * (colors.size() + 1) > slots_.size()) {
+      colors.reserve(2 * colors.size());
+      addStoredColor(storeSize, lab.L, lab.a, lab.b);
+      indexStoredColors();  // grows the index; the color is not there (found nothing above)
+    } else {
+      addStoredColor(storeSize, lab.L, lab.a, lab.b);
+      index(colors.size() - 1);
+    }
+    setStoredFormulas(formulaAt, store.size(), 1);
+  } catch (...) {
+    // Put back what was there; the index may hold the new color's slot, so rebuild it.
+    store.truncate(storeSize);
+    if (colors.size() != colorCount) {
+      colors.resize(colorCount);
+      std::fill(slots_.begin(), slots_.end(), 0);
+      for (std::size_t c = 0; c < colors.size(); ++c) index(c);
+    }
+    throw;
   }
-  ColorEntry color{std::string(colorName), lab, {}};
-  color.formulas.push_back(std::move(formula));
-  append(key, std::move(color));
-}
-
-bool FormulationContent::addColor(ColorEntry color) {
-  std::size_t key = keyOf(color.name, color.lab);
-  if (find(color.name, color.lab, key) != nullptr) return false;
-  append(key, std::move(color));
-  return true;
 }
 
 }  // namespace detail

@@ -1,9 +1,12 @@
 #include "blendstore/FormulationDatabase.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
 #include "FormulationContent.h"
+#include "FormulationFiles.h"
+#include "FormulationForms.h"
 
 namespace blendstore {
 
@@ -38,14 +41,31 @@ FormulationDatabase& FormulationDatabase::operator=(FormulationDatabase&& other)
 FormulationDatabase::~FormulationDatabase() = default;
 
 void FormulationDatabase::loadFromFile(const std::string& fileName) {
-  throw std::runtime_error("Loading \"" + fileName + "\": not implemented yet");
+  const FileForm form = formOf(fileName);
+  ByteStore bytes = readWholeFile(fileName);
+  detail::FormulationContent loaded;
+  try {
+    loaded = form == FileForm::Text ? readTextForm(bytes.view()) : readBinaryForm(std::move(bytes));
+  } catch (const FormFault& fault) {
+    throw std::runtime_error("Formulation database file \"" + fileName + "\", " + fault.where() +
+                             ": " + fault.what());
+  }
+  content_ = std::make_unique<detail::FormulationContent>(std::move(loaded));
 }
 
 void FormulationDatabase::saveToFile(const std::string& fileName) const {
-  throw std::runtime_error("Saving \"" + fileName + "\": not implemented yet");
+  const FileForm form = formOf(fileName);
+  const detail::FormulationContent& content = content_ ? *content_ : emptyContent();
+  const std::string bytes =
+      form == FileForm::Text ? writeTextForm(content) : writeBinaryForm(content);
+  writeWholeFile(fileName, bytes);
 }
 
-void FormulationDatabase::print() const {}
+void FormulationDatabase::print() const {
+  const std::string table = describe(content_ ? *content_ : emptyContent());
+  std::fwrite(table.data(), 1, table.size(), stdout);
+  std::fflush(stdout);
+}
 
 std::string FormulationDatabase::name() const { return content_ ? content_->name : std::string(); }
 
@@ -76,12 +96,18 @@ FormulatedColor FormulationDatabase::getFormulatedColor(unsigned index) const {
                             " of the formulation database does not exist: it has " +
                             std::to_string(colorCount()));
   }
-  const ColorEntry& color = content_->colors[index];
-  return FormulatedColor(color.name, color.lab, color.formulas);
+  const ColorRecord& color = content_->colors[index];
+  std::vector<ColorFormula> formulas;
+  formulas.reserve(color.formulaCount);
+  content_->forEachFormula(color, [&formulas](PackedFormula formula, std::size_t) {
+    formulas.push_back(formula.unpack());
+  });
+  return FormulatedColor(std::string(content_->colorName(color)),
+                         detail::FormulationContent::colorLab(color), std::move(formulas));
 }
 
 swatchbank::ColorDatabaseInterface* FormulationDatabase::createColorDatabase() const {
-  throw std::runtime_error("Color database export: not implemented yet");
+  return makeColorDatabase(content_ ? *content_ : emptyContent());
 }
 
 }  // namespace blendstore

@@ -1,0 +1,127 @@
+// The database in memory: how formulas gather into colors, what is refused, copies and moves,
+// and the printed table.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "FormulationTestSupport.h"
+
+using blendstore::FormulationDatabase;
+using blendstore_test::formula;
+using blendstore_test::lab;
+
+TEST(FormulationDatabase, FormulasGatherByNameAndValueInCallOrder) {
+  FormulationDatabase database;
+  database.addFormulatedColor("A", lab(50, 1, 2), formula("p1", 1, {{"red", 1}}));
+  database.addFormulatedColor("B", lab(50, 1, 2), formula("p2", 2, {}));
+  database.addFormulatedColor("A", lab(50, 1, 2), formula("p3", 3, {{"blue", 2}}));
+  database.addFormulatedColor("A", lab(50, 1, 2.5), formula("p4", 4, {}));
+  // -0 and 0 are the same value.
+  database.addFormulatedColor("B", lab(50, 1, 2), formula("p5", 5, {}));
+  database.addFormulatedColor("Z", lab(0.0, 0, 0), formula("p6", 6, {}));
+  database.addFormulatedColor("Z", lab(-0.0, 0, 0), formula("p7", 7, {}));
+
+  ASSERT_EQ(4u, database.colorCount());
+  const struct {
+    const char* name;
+    double b;
+    std::vector<std::string> products;
+  } expected[] = {
+      {"A", 2, {"p1", "p3"}}, {"B", 2, {"p2", "p5"}}, {"A", 2.5, {"p4"}}, {"Z", 0, {"p6", "p7"}}};
+  for (unsigned c = 0; c < 4; ++c) {
+    const blendstore::FormulatedColor color = database.getFormulatedColor(c);
+    EXPECT_EQ(expected[c].name, color.name());
+    EXPECT_EQ(expected[c].b, color.lab().b);
+    ASSERT_EQ(expected[c].products.size(), color.formulaCount());
+    for (unsigned f = 0; f < color.formulaCount(); ++f) {
+      EXPECT_EQ(expected[c].products[f], color.formula(f).product);
+    }
+  }
+}
+
+TEST(FormulationDatabase, RefusesValuesThatCouldNotBeWrittenAndReadBack) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  FormulationDatabase database;
+  database.addFormulatedColor("kept", lab(1, 2, 3), formula("p", 1, {{"i", 1}}));
+
+  const huemetry::ColorLab underA(50, 0, 0, {huemetry::ILLUMINANT_A, huemetry::OBSERVER_2_DEG});
+  const huemetry::ColorLab tenDegree(50, 0, 0,
+                                     {huemetry::ILLUMINANT_D65, huemetry::OBSERVER_10_DEG});
+  const struct {
+    huemetry::ColorLab value;
+    blendstore::ColorFormula formula;
+  } refused[] = {
+      {lab(nan, 0, 0), formula("p", 1, {})},
+      {lab(0, inf, 0), formula("p", 1, {})},
+      {lab(0, 0, -inf), formula("p", 1, {})},
+      {lab(1, 2, 3), formula("p", nan, {})},
+      {lab(1, 2, 3), formula("p", 1, {{"i", 1}, {"j", inf}})},
+      {underA, formula("p", 1, {})},
+      {tenDegree, formula("p", 1, {})},
+  };
+  for (const auto& row : refused) {
+    EXPECT_THROW(database.addFormulatedColor("kept", row.value, row.formula),
+                 std::invalid_argument);
+  }
+  ASSERT_EQ(1u, database.colorCount());
+  EXPECT_EQ(1u, database.getFormulatedColor(0).formulaCount());
+}
+
+TEST(FormulationDatabase, CopiesAreIndependentAndMovesLeaveAnEmptyDatabase) {
+  FormulationDatabase original;
+  original.setName("shop");
+  original.addFormulatedColor("A", lab(1, 2, 3), formula("p", 1, {}));
+
+  FormulationDatabase copy(original);
+  copy.addFormulatedColor("A", lab(1, 2, 3), formula("q", 2, {}));
+  copy.setName("other");
+  EXPECT_EQ("shop", original.name());
+  EXPECT_EQ(1u, original.getFormulatedColor(0).formulaCount());
+  EXPECT_EQ(2u, copy.getFormulatedColor(0).formulaCount());
+
+  FormulationDatabase assigned;
+  assigned = copy;
+  // The copy's index still finds the color: a further formula joins it.
+  assigned.addFormulatedColor("A", lab(1, 2, 3), formula("r", 3, {}));
+  EXPECT_EQ(1u, assigned.colorCount());
+  EXPECT_EQ(3u, assigned.getFormulatedColor(0).formulaCount());
+
+  FormulationDatabase moved(std::move(assigned));
+  EXPECT_EQ("other", moved.name());
+  EXPECT_EQ(0u, assigned.colorCount());  // NOLINT: a moved-from database is an empty one
+  EXPECT_EQ("", assigned.name());
+  EXPECT_THROW(assigned.getFormulatedColor(0), std::out_of_range);
+  assigned.addFormulatedColor("B", lab(0, 0, 0), formula("p", 1, {}));
+  EXPECT_EQ(1u, assigned.colorCount());
+
+  FormulationDatabase target;
+  target = std::move(moved);
+  EXPECT_EQ(3u, target.getFormulatedColor(0).formulaCount());
+  FormulationDatabase fromMovedFrom(moved);
+  EXPECT_EQ(0u, fromMovedFrom.colorCount());
+}
+
+TEST(FormulationDatabase, PrintShowsEveryColorFormulaAndIngredient) {
+  FormulationDatabase database;
+  database.setName("Paints");
+  database.addFormulatedColor("COLOR 000", lab(50.25, -3, 0.1),
+                              formula("Base", 1.5, {{"Red", 3}, {"Titanium white", 0.25}}));
+  database.addFormulatedColor("COLOR 000", lab(50.25, -3, 0.1), formula("Gloss", 2, {}));
+  testing::internal::CaptureStdout();
+  database.print();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(
+      "Formulation database \"Paints\": 1 color\n"
+      "Color 0 \"COLOR 000\": L* 50.25, a* -3, b* 0.1 (D65/2)\n"
+      "  Formula 0: product \"Base\", quantity 1.5\n"
+      "    ingredient      amount\n"
+      "    Red             3\n"
+      "    Titanium white  0.25\n"
+      "  Formula 1: product \"Gloss\", quantity 2\n"
+      "    (no ingredients)\n",
+      printed);
+}

@@ -1,0 +1,165 @@
+// The CSV text form: hand-written files read as written, bad lines refused with their line
+// number while the database keeps what it held, and the rules on file names.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "FormulationTestSupport.h"
+#include "krx_testing/TemporaryFolder.h"
+
+using blendstore::FormulationDatabase;
+using blendstore_test::formula;
+using blendstore_test::lab;
+
+namespace {
+
+// What the hand-written files below hold, built through the interface.
+FormulationDatabase shopDatabase() {
+  FormulationDatabase database;
+  database.setName("Shop, \"main\"");
+  database.addFormulatedColor("COLOR 001", lab(50.5, -3.25, 10),
+                              formula("Paint", 1.5, {{"Red", 3}, {"Blue", 0.5}}));
+  database.addFormulatedColor("Sky, \"light\"\nblue", lab(70, 0, -20),
+                              formula("Gloss\r\ncoat", 2, {{"Zinc, white", 12}}));
+  database.addFormulatedColor("COLOR 001", lab(50.5, -3.25, 10), formula("Matt", 0.25, {}));
+  return database;
+}
+
+const char kShopCsv[] =
+    "formulation database,\"Shop, \"\"main\"\"\"\r\n"
+    "color,L*,a*,b*,product,quantity,ingredient,amount,ingredient,amount\r\n"
+    "COLOR 001,50.5,-3.25,1e1,Paint,1.5,Red,3,Blue,.5e0\r\n"
+    "\"Sky, \"\"light\"\"\nblue\",70,0,-20,\"Gloss\r\ncoat\",2,\"Zinc, white\",12\r\n"
+    "COLOR 001,50.50,-3.250,10,Matt,0.25\r\n";
+
+}  // namespace
+
+TEST(TextForm, HandWrittenFilesReadAsWritten) {
+  krx_testing::TemporaryFolder folder;
+  FormulationDatabase loaded;
+  loaded.loadFromFile(folder.write("shop.csv", kShopCsv));
+  blendstore_test::expectSameDatabase(shopDatabase(), loaded);
+
+  // A spreadsheet's export: byte-order mark, LF line ends, blank and padded lines, an empty
+  // database name and an ingredient without a name.
+  const std::string padded =
+      "\xEF\xBB\xBF"
+      "formulation database,,,,\n"
+      "\n"
+      "color,L*,a*,b*,product,quantity,ingredient,amount,,\n"
+      ",,,,,,\n"
+      "\xC3\xA9,1,2,3,P,4,,5,,\n";
+  FormulationDatabase expected;
+  expected.addFormulatedColor("\xC3\xA9", lab(1, 2, 3), formula("P", 4, {{"", 5}}));
+  loaded.loadFromFile(folder.write("padded.CSV", padded));
+  blendstore_test::expectSameDatabase(expected, loaded);
+
+  // The two first lines alone: a named database without colors; a name without a dot works.
+  loaded.loadFromFile(folder.write("emptycsv",
+                                   "formulation database,none\rcolor,L*,a*,b*,"
+                                   "product,quantity\r"));
+  EXPECT_EQ("none", loaded.name());
+  EXPECT_EQ(0u, loaded.colorCount());
+}
+
+TEST(TextForm, WrittenFileIsTheDocumentedLayout) {
+  krx_testing::TemporaryFolder folder;
+  FormulationDatabase database;
+  database.setName("a\"b");
+  database.addFormulatedColor("x,y", lab(0.1, -0.0, 1e-300), formula("P", 2, {{"R", 1.0 / 3}}));
+  database.addFormulatedColor("z", lab(100, 5, 5), formula("", 0, {{"R", 1}, {"G", 2}}));
+  database.saveToFile(folder.file("out.csv"));
+  EXPECT_EQ(
+      "formulation database,\"a\"\"b\"\r\n"
+      "color,L*,a*,b*,product,quantity,ingredient,amount,ingredient,amount\r\n"
+      "\"x,y\",0.1,-0,1e-300,P,2,R,0.3333333333333333\r\n"
+      "z,100,5,5,,0,R,1,G,2\r\n",
+      folder.read("out.csv"));
+}
+
+TEST(TextForm, BadLinesAreRefusedWithTheirLineAndNothingChanges) {
+  const std::string preamble =
+      "formulation database,x\r\ncolor,L*,a*,b*,product,quantity,ingredient,amount\r\n";
+  const struct {
+    std::string text;
+    const char* where;
+    const char* why;
+  } cases[] = {
+      {"", "line 1", "holds no database"},
+      {"color,L*,a*,b*,product,quantity\r\n", "line 1", "first line"},
+      {"formulation database,a,b\r\n", "line 1", "first line"},
+      {"formulation database,x\r\ncolor,L,a*,b*,product,quantity\r\n", "line 2", "header"},
+      {"formulation database,x\r\ncolor,L*,a*,b*,product,quantity,ingredient\r\n", "line 2",
+       "header"},
+      {"formulation database,x\r\ncolor,L*,a*,b*,product,quantity,amount,ingredient\r\n", "line 2",
+       "header"},
+      {preamble + "A,1,2,3,P\r\n", "line 3", "needs a color name"},
+      {preamble + "A,1,2,3,P,1,Red\r\n", "line 3", "\"Red\" has no amount"},
+      {preamble + "A,x,2,3,P,1\r\n", "line 3", "L* is not a finite number: \"x\""},
+      {preamble + "A,1,2,3,P,1.5kg\r\n", "line 3", "quantity is not a finite number"},
+      {preamble + "A,1, 2,3,P,1\r\n", "line 3", "a* is not a finite number: \" 2\""},
+      {preamble + "A,1,2,+3,P,1\r\n", "line 3", "b* is not a finite number"},
+      {preamble + "A,nan,2,3,P,1\r\n", "line 3", "L* is not a finite number"},
+      {preamble + "A,1,2,3,P,1,R,inf\r\n", "line 3", "amount is not a finite number"},
+      {preamble + "A,1,2,3,P,1e999\r\n", "line 3", "quantity is not a finite number"},
+      {preamble + "A\"b,1,2,3,P,1\r\n", "line 3", "quote"},
+      {preamble + "\"A\"b,1,2,3,P,1\r\n", "line 3", "quote"},
+      {preamble + "A,1,2,3,P,1\r\n\"B,1,2,3,P,1\r\n", "line 4", "ends inside a quoted field"},
+      // Breaks inside quoted fields and blank lines of every line end still count.
+      {preamble + "\"A\r\n\n\rB\",1,2,3,P,1\r\nC,1,2,3,P,z\r\n", "line 7", "quantity"},
+      {"formulation database,x\r\n\r\n\n\rcolor,L*,a*,b*,product,quantity\r\nA,1,2,3,P,q\r\n",
+       "line 6", "quantity"},
+      {"formulation database,x\rcolor,L*,a*,b*,product,quantity\rA,1,2,3,P,1\rA,-\r", "line 4",
+       "needs a color name"},
+  };
+  krx_testing::TemporaryFolder folder;
+  const std::string good = folder.write("good.csv", kShopCsv);
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text);
+    FormulationDatabase database;
+    database.loadFromFile(good);
+    const std::string path = folder.write("bad.csv", row.text);
+    try {
+      database.loadFromFile(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& error) {
+      const std::string text = error.what();
+      EXPECT_NE(std::string::npos, text.find("\"" + path + "\", " + row.where + ":")) << text;
+      EXPECT_NE(std::string::npos, text.find(row.why)) << text;
+    }
+    blendstore_test::expectSameDatabase(shopDatabase(), database);
+  }
+}
+
+TEST(TextForm, NamesChooseTheFormAndOtherEndingsChangeNothing) {
+  krx_testing::TemporaryFolder folder;
+  const std::string good = folder.write("good.csv", kShopCsv);
+  FormulationDatabase database;
+  database.loadFromFile(good);
+  for (const char* name : {"db.txt", "db.Csv", "db.cSV", "db.Bin", "db.csv ", "cs", ""}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.write(name[0] ? name : "empty", kShopCsv);
+    EXPECT_THROW(database.saveToFile(folder.file(name)), std::invalid_argument);
+    EXPECT_EQ(kShopCsv, folder.read(name[0] ? name : "empty"));
+    EXPECT_THROW(database.loadFromFile(name[0] ? path : std::string()), std::invalid_argument);
+  }
+  blendstore_test::expectSameDatabase(shopDatabase(), database);
+
+  // A missing file, a folder and an unwritable place are errors that name the file.
+  for (const std::string& path : {folder.file("missing.csv"), folder.path() + "/dir.csv"}) {
+    if (path.find("dir.csv") != std::string::npos) {
+      std::filesystem::create_directory(path);
+    }
+    try {
+      database.loadFromFile(path);
+      ADD_FAILURE() << path;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string::npos, std::string(error.what()).find(path)) << error.what();
+    }
+  }
+  EXPECT_THROW(database.saveToFile(folder.path() + "/dir.csv"), std::runtime_error);
+  EXPECT_THROW(database.saveToFile(folder.path() + "/no/such/folder.bin"), std::runtime_error);
+  blendstore_test::expectSameDatabase(shopDatabase(), database);
+}
