@@ -1,0 +1,289 @@
+// The PDF report read back by independent tools: qpdf checks its structure, poppler extracts
+// its text, pages and pictures. Pictures are written here with libpng directly.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "blendstore/ColorFormula.h"
+#include "huemetry/Colors.h"
+#include "krx520_report_manager/FormulationReport.h"
+#include "krx_testing/TemporaryFolder.h"
+
+namespace {
+
+const std::string kToolFolder =
+    "C:\\Users\\Public\\Documents\\Zelquor\\KRX52x Software Suite\\ini\\formulation\\";
+
+// Output of a command and its exit status.
+struct Run {
+  std::string output;
+  int status;
+};
+
+Run run(const std::string& command) {
+  Run result{"", -1};
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  result.status = pclose(pipe);
+  return result;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+void requireTools() {
+  for (const char* tool : {QPDF_PROGRAM, PDFTOTEXT_PROGRAM, PDFINFO_PROGRAM, PDFIMAGES_PROGRAM}) {
+    ASSERT_TRUE(std::string(tool).find("NOTFOUND") == std::string::npos && *tool != '\0')
+        << "qpdf and poppler-utils are needed: run scripts/setup.sh";
+  }
+}
+
+void expectValidPdf(const std::string& pdf) {
+  const Run check = run(std::string(QPDF_PROGRAM) + " --check " + quoted(pdf));
+  EXPECT_EQ(0, check.status) << check.output;
+  const Run info = run(std::string(PDFINFO_PROGRAM) + " " + quoted(pdf));
+  EXPECT_NE(std::string::npos, info.output.find("Pages:           1")) << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("(A4)")) << info.output;
+}
+
+std::string textOf(const std::string& pdf) {
+  return run(std::string(PDFTOTEXT_PROGRAM) + " -raw " + quoted(pdf) + " -").output;
+}
+
+int imageCount(const std::string& pdf) {
+  const Run list = run(std::string(PDFIMAGES_PROGRAM) + " -list " + quoted(pdf));
+  int lines = 0;
+  for (char c : list.output) lines += c == '\n';
+  return lines - 2;  // two heading lines
+}
+
+// Every fill color set in the page, from the uncompressed page content ("r g b rg").
+std::vector<std::array<double, 3>> fillColorsOf(const std::string& pdf,
+                                                const krx_testing::TemporaryFolder& folder) {
+  const std::string plain = folder.file("plain.pdf");
+  run(std::string(QPDF_PROGRAM) + " --qdf --object-streams=disable " + quoted(pdf) + " " +
+      quoted(plain));
+  const std::string content = folder.read("plain.pdf");
+  std::vector<std::array<double, 3>> colors;
+  const std::regex fill(R"(([0-9.]+) ([0-9.]+) ([0-9.]+) rg)");
+  for (auto it = std::sregex_iterator(content.begin(), content.end(), fill);
+       it != std::sregex_iterator(); ++it) {
+    colors.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+  }
+  return colors;
+}
+
+bool hasFill(const std::vector<std::array<double, 3>>& fills, double r, double g, double b) {
+  for (const auto& fill : fills) {
+    if (std::fabs(fill[0] - r) < 0.002 && std::fabs(fill[1] - g) < 0.002 &&
+        std::fabs(fill[2] - b) < 0.002) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An 8-bit RGB picture, written with libpng.
+void writePng(const std::string& path, int width, int height, bool interlaced) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, file);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  std::vector<png_byte> row(3 * width);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 3 * width; ++x) row[x] = static_cast<png_byte>(x * 7 + y * 3);
+      png_write_row(png, row.data());
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+blendstore::ColorFormula paintFormula() {
+  blendstore::ColorFormula formula;
+  formula.product = "Wall paint";
+  formula.quantity = 2.5;
+  formula.ingredients = {{"Titanium white", 3}, {"Red oxide", 0.25}, {"Ultramarine, blue", 12.5}};
+  return formula;
+}
+
+const std::vector<huemetry::ColorRGB> kIngredientColors = {
+    {255, 255, 255, huemetry::RGB_SPACE_SRGB},
+    {153, 51, 0, huemetry::RGB_SPACE_SRGB},
+    {-20, 0, 300, huemetry::RGB_SPACE_SRGB}};  // out of gamut: clipped
+
+const std::vector<std::string> kToolLogos = {kToolFolder + "logo\\logoHeader.png",
+                                             kToolFolder + "logo\\logoFooter.png"};
+
+const huemetry::ColorLab kColor(50, 20, -30, huemetry::ColorIlluminantObserver());
+
+}  // namespace
+
+TEST(FormulationReport, OnePageWithEveryNameAmountPictureAndColor) {
+  requireTools();
+  krx_testing::TemporaryFolder folder;
+  writePng(folder.file("paint.png"), 40, 30, false);
+  const std::string pdf = folder.file("report.pdf");
+  krx520_report_manager::FormulationReport report;
+  report.saveToFile(pdf, "Shop database", "COLOR 042", kColor, paintFormula(),
+                    folder.file("paint.png"), kIngredientColors, kToolLogos, "images\\");
+
+  expectValidPdf(pdf);
+  const std::string text = textOf(pdf);
+  for (const char* expected :
+       {"Shop database", "COLOR 042", "Wall paint", "2.5", "Titanium white", "Red oxide",
+        "Ultramarine, blue", "0.25", "12.5", "50", "20", "-30", "Ingredient", "Amount"}) {
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in:\n" << text;
+  }
+  // Header logo, product picture and footer logo: the logos come from the library's own
+  // images folder through the tool's Windows paths.
+  EXPECT_EQ(3, imageCount(pdf));
+
+  const auto fills = fillColorsOf(pdf, folder);
+  const huemetry::ColorRGB swatch = kColor.toRGB(huemetry::RGB_SPACE_SRGB);
+  EXPECT_TRUE(hasFill(fills, swatch.R / 255, swatch.G / 255, swatch.B / 255));
+  EXPECT_TRUE(hasFill(fills, 1, 1, 1));
+  EXPECT_TRUE(hasFill(fills, 0.6, 0.2, 0));
+  EXPECT_TRUE(hasFill(fills, 0, 0, 1));
+}
+
+TEST(FormulationReport, MissingPicturesBecomeFramesWithTheirNames) {
+  requireTools();
+  krx_testing::TemporaryFolder folder;
+  const std::string pdf = folder.file("report.pdf");
+  krx520_report_manager::FormulationReport report;
+  report.saveToFile(pdf, "db", "c", kColor, paintFormula(),
+                    kToolFolder + "prodotti\\Wall paint.png", kIngredientColors,
+                    {folder.file("noHeader.png"), folder.file("noFooter.png")}, "images\\");
+  expectValidPdf(pdf);
+  const std::string text = textOf(pdf);
+  for (const char* name : {"Wall paint.png", "noHeader.png", "noFooter.png"}) {
+    EXPECT_NE(std::string::npos, text.find(name)) << name << " in:\n" << text;
+  }
+  EXPECT_EQ(0, imageCount(pdf));
+}
+
+TEST(FormulationReport, BadPicturesFailCleanlyAndLeaveNoFile) {
+  krx_testing::TemporaryFolder folder;
+  writePng(folder.file("interlaced.png"), 20, 20, true);
+  writePng(folder.file("good.png"), 20, 20, false);
+  std::string damaged = folder.read("good.png");
+  damaged[damaged.size() / 2] ^= 0x55;  // inside the image data: its checksum fails
+  folder.write("damaged.png", damaged);
+  folder.write("cut.png", folder.read("good.png").substr(0, 40));
+  folder.write("text.png", "not a picture\n");
+  std::filesystem::create_directory(folder.file("folder.png"));
+
+  const struct {
+    const char* picture;
+    const char* why;
+  } cases[] = {{"interlaced.png", "interlaced"},
+               {"damaged.png", "damaged"},
+               {"cut.png", "damaged"},
+               {"text.png", "not a PNG"},
+               {"folder.png", "can't be opened"}};
+  krx520_report_manager::FormulationReport report;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.picture);
+    for (bool asLogo : {false, true}) {
+      const std::string pdf = folder.file("report.pdf");
+      const std::string picture = folder.file(row.picture);
+      try {
+        report.saveToFile(pdf, "db", "c", kColor, paintFormula(),
+                          asLogo ? folder.file("good.png") : picture, kIngredientColors,
+                          asLogo ? std::vector<std::string>{kToolLogos[0], picture} : kToolLogos,
+                          "images\\");
+        ADD_FAILURE() << "made a report";
+      } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find(picture)) << error.what();
+        EXPECT_NE(std::string::npos, std::string(error.what()).find(row.why)) << error.what();
+      }
+      EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+  }
+  // A failed report leaves an earlier one as it was, and nothing else behind.
+  const std::string earlier = folder.write("earlier.pdf", "%PDF-earlier");
+  EXPECT_THROW(report.saveToFile(earlier, "db", "c", kColor, paintFormula(),
+                                 folder.file("damaged.png"), kIngredientColors, kToolLogos, ""),
+               std::runtime_error);
+  EXPECT_EQ("%PDF-earlier", folder.read("earlier.pdf"));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(7, files);  // the five pictures and the folder above, and earlier.pdf
+}
+
+TEST(FormulationReport, RefusesPathsOutOfItsImagesFolderAndMismatchedArguments) {
+  krx_testing::TemporaryFolder folder;
+  const std::string pdf = folder.file("report.pdf");
+  krx520_report_manager::FormulationReport report;
+  // What the tool builds from product names that climb out or are absolute.
+  for (const std::string& product :
+       {std::string("..\\..\\..\\etc\\passwd"), std::string("/etc/passwd"),
+        std::string("../../secret"), std::string("a\\\\b"), std::string(".\\x"),
+        std::string("C:\\Windows\\x") + std::string(1, '\0')}) {
+    SCOPED_TRACE(product);
+    EXPECT_THROW(report.saveToFile(pdf, "db", "c", kColor, paintFormula(),
+                                   kToolFolder + "prodotti\\" + product + ".png", kIngredientColors,
+                                   kToolLogos, "images\\"),
+                 std::invalid_argument);
+  }
+  EXPECT_THROW(report.saveToFile(pdf, "db", "c", kColor, paintFormula(), "", {}, kToolLogos, ""),
+               std::invalid_argument);
+  EXPECT_THROW(report.saveToFile(pdf, "db", "c", kColor, paintFormula(), "", kIngredientColors,
+                                 {kToolLogos[0]}, ""),
+               std::invalid_argument);
+  // The swatch is sRGB, whose white is D65's: a color under illuminant A has none.
+  const huemetry::ColorLab underA(50, 0, 0, {huemetry::ILLUMINANT_A, huemetry::OBSERVER_2_DEG});
+  EXPECT_THROW(report.saveToFile(pdf, "db", "c", underA, paintFormula(), "", kIngredientColors,
+                                 kToolLogos, ""),
+               std::invalid_argument);
+  EXPECT_THROW(report.saveToFile(folder.file("no/such/folder/r.pdf"), "db", "c", kColor,
+                                 paintFormula(), "", kIngredientColors, kToolLogos, ""),
+               std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST(FormulationReport, AccentedNamesAndManyIngredientsStayOnOnePage) {
+  requireTools();
+  krx_testing::TemporaryFolder folder;
+  blendstore::ColorFormula formula;
+  formula.product = "Ros\xC3\xA9 \xE2\x82\xAC";  // "Rosé €"
+  formula.quantity = 1;
+  std::vector<huemetry::ColorRGB> colors;
+  for (int i = 0; i < 60; ++i) {
+    formula.ingredients.push_back({"Pigment " + std::to_string(i), i + 0.5});
+    colors.push_back({4.0 * i, 0, 0, huemetry::RGB_SPACE_SRGB});
+  }
+  const std::string pdf = folder.file("many.pdf");
+  krx520_report_manager::FormulationReport report;
+  report.saveToFile(pdf, "Caf\xC3\xA9 \xE6\xB7\xB7", "line\nbreak", kColor, formula, "", colors,
+                    kToolLogos, "images\\");
+  expectValidPdf(pdf);
+  const std::string text = textOf(pdf);
+  for (const char* expected : {"Ros\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 ?", "line break",
+                               "Pigment 0", "Pigment 59", "59.5"}) {
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in:\n" << text;
+  }
+}
