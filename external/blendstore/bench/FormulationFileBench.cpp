@@ -1,23 +1,20 @@
 // Loading and saving a formulation database of 10,000 colors with 3 formulas each (3
 // ingredients a formula), in the text and the binary form, each beside plain I/O of the same
-// bytes: one read() into a buffer or one write() of it. Each iteration times both, in
-// alternating order; the counters give MB/s of each and ours_over_plain (the goal for the
-// binary load: at most 3).
+// bytes: one read() into a buffer or one write() of it, timed side by side; the counters give
+// MB/s of each and ours_over_plain (the goal for the binary load: at most 3).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "blendstore/Blendstore.h"
+#include "krx_testing/SideBySide.h"
 #include "krx_testing/TemporaryFolder.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const krx_testing::TemporaryFolder& folder() {
   static const krx_testing::TemporaryFolder made;
@@ -80,38 +77,32 @@ void plainWrite(const std::string& path, const std::string& bytes) {
   }
 }
 
-// Times `ours` and `plain` in turn on every iteration and reports both as MB/s of `bytes`.
-template <typename Ours, typename Plain>
-void againstPlain(benchmark::State& state, std::size_t bytes, Ours ours, Plain plain) {
-  Clock::duration spent[2] = {};
-  int iteration = 0;
-  for (auto _ : state) {
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool oursNow = (turn + iteration) % 2 == 0;
-      const auto start = Clock::now();
-      if (oursNow) {
-        ours();
-      } else {
-        plain();
-      }
-      spent[oursNow ? 0 : 1] += Clock::now() - start;
-    }
-    ++iteration;
-  }
-  const double megabytes = static_cast<double>(bytes) * iteration / 1e6;
-  const double oursSeconds = std::chrono::duration<double>(spent[0]).count();
-  const double plainSeconds = std::chrono::duration<double>(spent[1]).count();
-  state.counters["ours_MB_per_s"] = megabytes / oursSeconds;
-  state.counters["plain_MB_per_s"] = megabytes / plainSeconds;
-  state.counters["ours_over_plain"] = oursSeconds / plainSeconds;
+// MB/s of our load or save and of the plain I/O, and ours_over_plain: how many times the plain
+// I/O's time ours takes.
+void report(benchmark::State& state, std::size_t bytes, const krx_testing::SideBySideTimes& times) {
+  const double megabytes =
+      static_cast<double>(bytes) * static_cast<double>(state.iterations()) / 1e6;
+  if (megabytes <= 0.0) return;
+  state.counters["ours_MB_per_s"] = megabytes / times.oursSeconds;
+  state.counters["plain_MB_per_s"] = megabytes / times.theirsSeconds;
+  state.counters["ours_over_plain"] = times.oursSeconds / times.theirsSeconds;
 }
 
 void Load(benchmark::State& state, const char* name) {
   const std::string path = fileOf(name);
   std::string bytes(sizeOf(path), '\0');
   blendstore::FormulationDatabase loaded;
-  againstPlain(
-      state, bytes.size(), [&] { loaded.loadFromFile(path); }, [&] { plainRead(path, bytes); });
+  const auto times = krx_testing::timeSideBySide(
+      state,
+      [&] {
+        loaded.loadFromFile(path);
+        return loaded.colorCount();
+      },
+      [&] {
+        plainRead(path, bytes);
+        return bytes[0];
+      });
+  report(state, bytes.size(), times);
   if (loaded.colorCount() != 10000) state.SkipWithError("the database did not load whole");
 }
 
@@ -119,9 +110,17 @@ void Save(benchmark::State& state, const char* name) {
   const std::string path = fileOf(name);
   const std::string plainPath = path + ".plain";
   const std::string bytes(sizeOf(path), 'x');
-  againstPlain(
-      state, bytes.size(), [&] { database().saveToFile(path); },
-      [&] { plainWrite(plainPath, bytes); });
+  const auto times = krx_testing::timeSideBySide(
+      state,
+      [&] {
+        database().saveToFile(path);
+        return 0;
+      },
+      [&] {
+        plainWrite(plainPath, bytes);
+        return 0;
+      });
+  report(state, bytes.size(), times);
 }
 
 BENCHMARK_CAPTURE(Load, binary, "load.bin")->Unit(benchmark::kMillisecond);
