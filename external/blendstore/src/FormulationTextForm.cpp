@@ -106,8 +106,16 @@ class RecordCollector {
     if (count == 0) return;  // a blank line
     switch (stage_) {
       case Stage::Name:
+        // The name record may be left out; the database's name is then empty.
+        if (fields_[0] == kFixedColumns[0]) {
+          checkHeader(count);
+          stage_ = Stage::Formulas;
+          return;
+        }
         if (fields_[0] != kNameKeyword || count > 2) {
-          fault("the first line must be \"formulation database,\" and the database name");
+          fault(
+              "the first line must be \"formulation database,\" and the database name, or the "
+              "header");
         }
         content.name = count == 2 ? fields_[1] : std::string();
         stage_ = Stage::Header;
@@ -132,7 +140,7 @@ class RecordCollector {
     }
     if (!good) {
       fault(
-          "the second line must be the header \"color,L*,a*,b*,product,quantity\" followed by "
+          "the header must be \"color,L*,a*,b*,product,quantity\" followed by "
           "\"ingredient,amount\" pairs");
     }
   }

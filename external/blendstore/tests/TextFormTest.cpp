@@ -56,6 +56,12 @@ TEST(TextForm, HandWrittenFilesReadAsWritten) {
   loaded.loadFromFile(folder.write("padded.CSV", padded));
   blendstore_test::expectSameDatabase(expected, loaded);
 
+  // Without the name record the name is empty, as it is in `expected`.
+  loaded.loadFromFile(folder.write("nameless.csv",
+                                   "color,L*,a*,b*,product,quantity,ingredient,amount\r\n"
+                                   "\xC3\xA9,1,2,3,P,4,,5\r\n"));
+  blendstore_test::expectSameDatabase(expected, loaded);
+
   // The two first lines alone: a named database without colors; a name without a dot works.
   loaded.loadFromFile(folder.write("emptycsv",
                                    "formulation database,none\rcolor,L*,a*,b*,"
@@ -88,7 +94,8 @@ TEST(TextForm, BadLinesAreRefusedWithTheirLineAndNothingChanges) {
     const char* why;
   } cases[] = {
       {"", "line 1", "holds no database"},
-      {"color,L*,a*,b*,product,quantity\r\n", "line 1", "first line"},
+      {"colour,L*,a*,b*,product,quantity\r\n", "line 1", "first line"},
+      {"color,L*,a*,b*,product\r\n", "line 1", "header"},
       {"formulation database,a,b\r\n", "line 1", "first line"},
       {"formulation database,x\r\ncolor,L,a*,b*,product,quantity\r\n", "line 2", "header"},
       {"formulation database,x\r\ncolor,L*,a*,b*,product,quantity,ingredient\r\n", "line 2",
