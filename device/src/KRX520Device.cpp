@@ -116,11 +116,21 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
     if (pageToWrite != nullptr) {
       writeBlock = *pageToWrite;
       writeBlock.address = pageAddressOf(writeBlock.address);
+      // Counted before the request leaves: its go-ahead may be read before write() returns.
+      ++goAheadsDue;
     }
   }
 
   const FrameBytes request = encodeRequest(direction, reg);
-  if (serialPort->write(request.data(), request.size()) < request.size()) {
+  bool sent = false;
+  try {
+    sent = serialPort->write(request.data(), request.size()) == request.size();
+  } catch (...) {
+    if (pageToWrite != nullptr) forgetGoAhead();
+    throw;
+  }
+  if (!sent) {
+    if (pageToWrite != nullptr) forgetGoAhead();
     throw KRX520Exception(codes::DATA_NOT_SENT);
   }
 
@@ -140,6 +150,11 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
   if (answer.module != reg.module) throw KRX520Exception(codes::UNATTENDED_MODULE_RESPONSE);
   if (answer.status != 0) throw KRX520Exception(codes::FIRMWARE_ERROR);
   return answer;
+}
+
+void KRX520Device::forgetGoAhead() {
+  std::lock_guard<std::mutex> response(responseMutex);
+  if (goAheadsDue > 0) --goAheadsDue;
 }
 
 // ---------------------------------------------------------------------------------------------

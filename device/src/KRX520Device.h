@@ -114,6 +114,8 @@ class KRX520Device {
                                            const krx520_device_library::EEPROMBlock* pageToWrite,
                                            std::uint8_t* pageRead);
   void requireExtendedEEPROMAccess();
+  // A page write whose request did not go out expects no go-ahead.
+  void forgetGoAhead();
 
   // The polling step; false when the line failed.
   bool pollStep();
@@ -123,6 +125,7 @@ class KRX520Device {
   void handOver(const krx520_device_library::Register& frame, const std::uint8_t* pageBytes,
                 std::size_t pageSize);
   void receivePage(const krx520_device_library::Register& frame, std::size_t pageSize);
+  bool takeGoAhead();
   void sendPage(std::size_t pageSize);
   bool readPageBytes(std::uint8_t* into, std::size_t count);
   void pollingEnded();
@@ -132,7 +135,8 @@ class KRX520Device {
   enum class ButtonFrame { None, OtherButton, OfTheButton };
   ButtonFrame takeButtonFrame(int button, std::uint32_t& value);
 
-  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, buttonFrames and polling.
+  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadsDue, buttonFrames
+  // and polling.
   std::mutex responseMutex;
   std::condition_variable responseCv;
   // A reply is handed over in `reply` and not taken yet.
@@ -151,6 +155,9 @@ class KRX520Device {
   std::atomic<bool> stopPolling{false};
   // A polling thread runs and may still hand a reply over.
   bool polling = false;
+  // Page writes sent whose go-ahead has not come yet: only then is a page frame that is not a
+  // read a go-ahead to answer with the page; otherwise it is a confirmation come late.
+  unsigned goAheadsDue = 0;
   // Button frames received and not yet taken by a button wait, oldest first.
   std::deque<krx520_device_library::Register> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;

@@ -65,6 +65,7 @@ void KRX520Device::startPollThread() {
   {
     std::lock_guard<std::mutex> lock(responseMutex);
     responseReady = false;
+    goAheadsDue = 0;
     polling = true;
   }
   try {
@@ -103,7 +104,7 @@ bool KRX520Device::pollStep() {
       signalButton(frame);
     } else if (frame.module == kPageModule && frame.direction == DIRECTION_READ) {
       receivePage(frame, pageSize);
-    } else if (frame.module == kPageModule) {
+    } else if (frame.module == kPageModule && takeGoAhead()) {
       sendPage(pageSize);
     } else {
       handOver(frame, nullptr, 0);
@@ -164,6 +165,13 @@ bool KRX520Device::readPageBytes(std::uint8_t* into, std::size_t count) {
       lastByte = Clock::now();
     }
   }
+  return true;
+}
+
+bool KRX520Device::takeGoAhead() {
+  std::lock_guard<std::mutex> lock(responseMutex);
+  if (goAheadsDue == 0) return false;
+  --goAheadsDue;
   return true;
 }
 

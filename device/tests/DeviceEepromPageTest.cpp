@@ -104,6 +104,20 @@ TEST_F(EepromTransfer, SplitFramesAndALateConfirmationWithinItsLooks) {
   EXPECT_EQ(pattern(32, 9), emulator.eeprom(0x80, 32));
 }
 
+// A confirmation that comes after the looks for it is no go-ahead: no page is sent again (the
+// device would take its bytes for requests), and the page write still waiting takes it.
+TEST_F(EepromTransfer, AConfirmationPastItsLooksIsTheReplyNotAGoAhead) {
+  connect();
+  const EEPROMBlock block = blockOf(0x100, pattern(16, 1));
+  emulator.injectFault(Fault::latePageConfirmation(300ms));
+  EXPECT_TRUE(device->writeEEPROMBlock(&block, 3000));
+  emulator.setRegister(1, 20, 7);
+  EXPECT_EQ(7, device->readRegister(Register(1, 20, 0), 1000));
+  const auto log = emulator.requests();
+  ASSERT_EQ(3u, log.size()) << "firmware version, page write, register read: nothing else";
+  EXPECT_EQ(20, log[2].frame.address);
+}
+
 // A button may go down while the device confirms a page: the frame is signalled as ever and
 // the confirmation after it is still the page write's reply.
 TEST_F(EepromTransfer, AButtonFrameBeforeTheConfirmation) {
