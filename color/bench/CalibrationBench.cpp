@@ -22,7 +22,7 @@ namespace {
 
 using namespace huemetry;
 
-constexpr double goalSamplesPerSecond = 5e6;
+constexpr double kGoalSamplesPerSecond = 5e6;
 
 // The chart calibration of the tests, with a uniformity target, fitted under D65 / 2 degree.
 CalibrationParameters fittedChartCalibration() {
@@ -101,7 +101,7 @@ void CalibrateDeviceMeasure(benchmark::State& state) {
   const double theirsSeconds = t.theirsSeconds;
   const double perSecond = oursSeconds > 0.0 ? samples / oursSeconds : 0.0;
   state.counters["samples_per_second"] = perSecond;
-  state.counters["goal_ratio"] = perSecond / goalSamplesPerSecond;
+  state.counters["goal_ratio"] = perSecond / kGoalSamplesPerSecond;
   state.counters["peer_over_huemetry"] = oursSeconds > 0.0 ? theirsSeconds / oursSeconds : 0.0;
 }
 

@@ -42,8 +42,9 @@ inline double f(double t) { return t > kEpsilon ? cubeRoot(t) : kKappa * t + kN;
 constexpr double kInverseKappa = 108.0 / 841.0;
 inline double fInverse(double t) { return t > kDelta ? t * t * t : (t - kN) * kInverseKappa; }
 
-// atan2(b, a) brought into [0, 2π).
-inline double hueAngle(double b, double a) {
+// Hue angle atan2(b, a) brought into [0, 2π): 2π is added to a negative angle, and taken off
+// again when a tiny negative angle rounds up to exactly 2π.
+inline double hueAngle(double a, double b) {
   double h = std::atan2(b, a);
   if (h < 0) h += kTwoPi;
   if (h >= kTwoPi) h -= kTwoPi;

@@ -9,15 +9,15 @@ namespace huemetry {
 
 namespace {
 
-const std::string colorSpaceKeyword = "COLOR_SPACE";
-const std::string coordinateKeywords[3] = {"COORDINATE1_CORRECTION", "COORDINATE2_CORRECTION",
+const std::string kColorSpaceKeyword = "COLOR_SPACE";
+const std::string kCoordinateKeywords[3] = {"COORDINATE1_CORRECTION", "COORDINATE2_CORRECTION",
                                            "COORDINATE3_CORRECTION"};
 
 bool isComment(const std::string& word) { return !word.empty() && word[0] == '#'; }
 
 int coordinateOfKeyword(const std::string& word) {
   for (int k = 0; k < 3; ++k) {
-    if (word == coordinateKeywords[k]) return k;
+    if (word == kCoordinateKeywords[k]) return k;
   }
   return -1;
 }
@@ -56,7 +56,7 @@ void ColorCorrection::loadFromFile(const char* path) {
       file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
       continue;
     }
-    if (word == colorSpaceKeyword) {
+    if (word == kColorSpaceKeyword) {
       int space = 0;
       if (!(file >> space) || space < CIE_XYZ || space > YUV) {
         throw std::invalid_argument("Not a valid color space");

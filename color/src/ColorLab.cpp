@@ -30,7 +30,7 @@ ColorXYZ ColorLab::toXYZ() const {
 
 // C = √(a² + b²), h = atan2(b, a) in radians, in [0, 2π).
 ColorLCh ColorLab::toLCh() const {
-  return ColorLCh(L, std::sqrt(a * a + b * b), cielab::hueAngle(b, a), illuminantObserver);
+  return ColorLCh(L, std::sqrt(a * a + b * b), cielab::hueAngle(a, b), illuminantObserver);
 }
 
 ColorLuv ColorLab::toLuv() const {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "CIELabFormulas.h"
 #include "huemetry/ColorLab.h"
 
 namespace huemetry {
@@ -45,15 +46,6 @@ double seventhPower(double x) {
 }
 
 double chroma(double a, double b) { return std::sqrt(a * a + b * b); }
-
-// Hue angle atan2(b, a) brought into [0, 2π): 2π is added to a negative angle, and taken off
-// again when a tiny negative angle rounds up to exactly 2π.
-double hueAngle(double a, double b) {
-  double h = std::atan2(b, a);
-  if (h < 0.0) h += kTwoPi;
-  if (h >= kTwoPi) h -= kTwoPi;
-  return h;
-}
 
 // The squared hue difference of CIE 1994 and CMC, ΔE² − ΔL² − ΔC² in the a*b* plane. For two
 // colors of (nearly) the same hue the subtraction can round below zero, and its root would be
@@ -202,7 +194,7 @@ double ColorLab::distanceFromReferenceCMC(const ColorLab& reference, double l, d
   const double Lr = reference.L;
   const double Cs = chroma(a, b);
   const double Cr = chroma(reference.a, reference.b);
-  const double Hr = hueAngle(reference.a, reference.b);
+  const double Hr = cielab::hueAngle(reference.a, reference.b);
 
   const double SL = Lr < 16.0 ? 0.511 : 0.040975 * Lr / (1.0 + 0.01765 * Lr);
   const double SC = 0.0638 * Cr / (1.0 + 0.0131 * Cr) + 0.638;
@@ -236,7 +228,7 @@ double ColorLab::componentbDifferenceFromReference(ColorLab reference) const {
 // Sample hue minus reference hue, each in [0, 2π), so between −2π and 2π: not brought into a
 // half turn (350° against 10° is 340°, not −20°).
 double ColorLab::hueDifferenceFromReference(ColorLab reference) const {
-  return hueAngle(a, b) - hueAngle(reference.a, reference.b);
+  return cielab::hueAngle(a, b) - cielab::hueAngle(reference.a, reference.b);
 }
 
 }  // namespace huemetry

@@ -17,16 +17,16 @@ struct ConversionFormulas::Compiled {
   double b = 0.0;
   double c = 0.0;
   exprtk::symbol_table<double> symbols;
-  exprtk::expression<double> expressions[slotCount];
-  bool compiled[slotCount] = {false, false, false};
+  exprtk::expression<double> expressions[kSlotCount];
+  bool compiled[kSlotCount] = {false, false, false};
 };
 
 namespace {
 
 // The idle slot a thread tries first: threads are dealt the slots in turn.
-unsigned ownIdleSlot(unsigned slotCount) {
+unsigned ownIdleSlot(unsigned idleSlots) {
   static std::atomic<unsigned> nextThread{0};
-  thread_local const unsigned own = nextThread.fetch_add(1, std::memory_order_relaxed) % slotCount;
+  thread_local const unsigned own = nextThread.fetch_add(1, std::memory_order_relaxed) % idleSlots;
   return own;
 }
 
@@ -92,12 +92,12 @@ struct ConversionFormulas::Lease {
   const ConversionFormulas& owner_;
 };
 
-ConversionFormulas::ConversionFormulas(const std::string (&texts)[slotCount]) {
-  for (unsigned slot = 0; slot < slotCount; ++slot) texts_[slot] = texts[slot];
+ConversionFormulas::ConversionFormulas(const std::string (&texts)[kSlotCount]) {
+  for (unsigned slot = 0; slot < kSlotCount; ++slot) texts_[slot] = texts[slot];
   std::unique_ptr<Compiled> first = compile();
-  for (unsigned slot = 0; slot < slotCount; ++slot) {
+  for (unsigned slot = 0; slot < kSlotCount; ++slot) {
     compiles_[slot] = first->compiled[slot];
-    afresh_[slot] = compiles_[slot] && definesLocals(texts_[slot]);
+    compiledPerEvaluation_[slot] = compiles_[slot] && definesLocals(texts_[slot]);
   }
   idle_[0].compiled.store(first.release(), std::memory_order_release);
 }
@@ -108,9 +108,9 @@ ConversionFormulas::~ConversionFormulas() {
 
 // An idle copy, the own slot's first; a new copy when every copy is lent to another thread.
 std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::take() const {
-  const unsigned own = ownIdleSlot(idleSlotCount);
-  for (unsigned i = 0; i < idleSlotCount; ++i) {
-    std::atomic<Compiled*>& slot = idle_[(own + i) % idleSlotCount].compiled;
+  const unsigned own = ownIdleSlot(kIdleSlotCount);
+  for (unsigned i = 0; i < kIdleSlotCount; ++i) {
+    std::atomic<Compiled*>& slot = idle_[(own + i) % kIdleSlotCount].compiled;
     if (slot.load(std::memory_order_relaxed) == nullptr) continue;
     // Acquire: the copy's variables and evaluation state as the thread that gave it back left them.
     if (Compiled* compiled = slot.exchange(nullptr, std::memory_order_acquire)) {
@@ -121,10 +121,10 @@ std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::take() const {
 }
 
 void ConversionFormulas::giveBack(std::unique_ptr<Compiled> compiled) const noexcept {
-  const unsigned own = ownIdleSlot(idleSlotCount);
-  for (unsigned i = 0; i < idleSlotCount; ++i) {
+  const unsigned own = ownIdleSlot(kIdleSlotCount);
+  for (unsigned i = 0; i < kIdleSlotCount; ++i) {
     Compiled* empty = nullptr;
-    if (idle_[(own + i) % idleSlotCount].compiled.compare_exchange_strong(
+    if (idle_[(own + i) % kIdleSlotCount].compiled.compare_exchange_strong(
             empty, compiled.get(), std::memory_order_release, std::memory_order_relaxed)) {
       compiled.release();
       return;
@@ -137,7 +137,7 @@ std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::compile() cons
   auto compiled = std::make_unique<Compiled>();
   addSourceVariables(compiled->symbols, compiled->a, compiled->b, compiled->c);
   exprtk::parser<double> parser;
-  for (unsigned slot = 0; slot < slotCount; ++slot) {
+  for (unsigned slot = 0; slot < kSlotCount; ++slot) {
     compiled->expressions[slot].register_symbol_table(compiled->symbols);
     compiled->compiled[slot] = parser.compile(texts_[slot], compiled->expressions[slot]);
   }
@@ -148,13 +148,13 @@ void ConversionFormulas::evaluate(unsigned count, double a, double b, double c,
                                   double* out) const {
   Lease lease(*this);
   Compiled& compiled = *lease.compiled;
-  for (unsigned slot = 0; slot < count && slot < slotCount; ++slot) {
+  for (unsigned slot = 0; slot < count && slot < kSlotCount; ++slot) {
     // A later copy compiles the same text with the same settings as the first, so both agree;
     // the first copy's verdict is the one the loaded space reports.
     if (!compiles_[slot] || !compiled.compiled[slot]) {
       throw std::invalid_argument("Can't process expression");
     }
-    if (afresh_[slot]) {
+    if (compiledPerEvaluation_[slot]) {
       if (!evaluateAfresh(texts_[slot], a, b, c, out[slot])) {
         throw std::invalid_argument("Can't process expression");
       }

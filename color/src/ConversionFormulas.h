@@ -10,12 +10,12 @@ namespace huemetry {
 
 class ConversionFormulas {
  public:
-  static constexpr unsigned slotCount = 3;
+  static constexpr unsigned kSlotCount = 3;
 
   // Compiles every text over the variables a, b, c with the expression library's default
   // settings. A text that does not compile is remembered, not thrown: it fails where it is
   // evaluated, as it would have if it were compiled there.
-  explicit ConversionFormulas(const std::string (&texts)[slotCount]);
+  explicit ConversionFormulas(const std::string (&texts)[kSlotCount]);
   ~ConversionFormulas();
   ConversionFormulas(const ConversionFormulas&) = delete;
   ConversionFormulas& operator=(const ConversionFormulas&) = delete;
@@ -34,7 +34,7 @@ class ConversionFormulas {
   // Idle copies wait in these slots, each on a cache line of its own. A thread takes from and
   // gives back to a slot of its own first, so threads converting together rarely touch the same
   // slot; with more threads than slots the surplus copies are let go.
-  static constexpr unsigned idleSlotCount = 16;
+  static constexpr unsigned kIdleSlotCount = 16;
   struct IdleSlot {
     std::atomic<Compiled*> compiled{nullptr};
     char padding[64 - sizeof(std::atomic<Compiled*>)];
@@ -44,12 +44,12 @@ class ConversionFormulas {
   std::unique_ptr<Compiled> take() const;
   void giveBack(std::unique_ptr<Compiled> compiled) const noexcept;
 
-  std::string texts_[slotCount];
-  bool compiles_[slotCount];
+  std::string texts_[kSlotCount];
+  bool compiles_[kSlotCount];
   // Formulas with variables of their own, which may carry values from one evaluation to the
   // next: these are compiled anew for each evaluation instead.
-  bool afresh_[slotCount];
-  mutable IdleSlot idle_[idleSlotCount];
+  bool compiledPerEvaluation_[kSlotCount];
+  mutable IdleSlot idle_[kIdleSlotCount];
 };
 
 }  // namespace huemetry

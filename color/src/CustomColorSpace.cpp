@@ -16,12 +16,12 @@ namespace huemetry {
 
 namespace {
 
-const std::string sourceColorSpaceKeyword = "SOURCE_COLOR_SPACE";
-const std::string colorSpaceNameKeyword = "COLOR_SPACE_NAME";
-const std::string coordinateConversionKeyword = "COORDINATE_CONVERSION";
-const std::string coordinatesMinKeyword = "COORDINATES_MIN";
-const std::string coordinatesMaxKeyword = "COORDINATES_MAX";
-const std::string coordinatesNameKeyword = "COORDINATES_NAME";
+const std::string kSourceColorSpaceKeyword = "SOURCE_COLOR_SPACE";
+const std::string kColorSpaceNameKeyword = "COLOR_SPACE_NAME";
+const std::string kCoordinateConversionKeyword = "COORDINATE_CONVERSION";
+const std::string kCoordinatesMinKeyword = "COORDINATES_MIN";
+const std::string kCoordinatesMaxKeyword = "COORDINATES_MAX";
+const std::string kCoordinatesNameKeyword = "COORDINATES_NAME";
 
 // The rest of the current line. A carriage return before the line feed belongs to the line end,
 // so files written with CR LF line ends read like the others.
@@ -63,11 +63,11 @@ CustomColorSpace::CustomColorSpace(CustomColorSpace&& other)
       name_(std::move(other.name_)),
       totCoordinates_(other.totCoordinates_),
       formulas_(std::move(other.formulas_)) {
-  for (unsigned k = 0; k < thresholdCount; ++k) {
+  for (unsigned k = 0; k < kThresholdCount; ++k) {
     thresholdLimits_[k] = other.thresholdLimits_[k];
     thresholdCoordinateNames_[k] = std::move(other.thresholdCoordinateNames_[k]);
   }
-  for (unsigned k = 0; k < formulaCount; ++k) {
+  for (unsigned k = 0; k < kFormulaCount; ++k) {
     conversionExpressions_[k] = std::move(other.conversionExpressions_[k]);
   }
   other.clear();
@@ -77,11 +77,11 @@ CustomColorSpace& CustomColorSpace::operator=(CustomColorSpace&& other) {
   if (this != &other) {
     sourceColorSpace_ = other.sourceColorSpace_;
     name_ = std::move(other.name_);
-    for (unsigned k = 0; k < thresholdCount; ++k) {
+    for (unsigned k = 0; k < kThresholdCount; ++k) {
       thresholdLimits_[k] = other.thresholdLimits_[k];
       thresholdCoordinateNames_[k] = std::move(other.thresholdCoordinateNames_[k]);
     }
-    for (unsigned k = 0; k < formulaCount; ++k) {
+    for (unsigned k = 0; k < kFormulaCount; ++k) {
       conversionExpressions_[k] = std::move(other.conversionExpressions_[k]);
     }
     totCoordinates_ = other.totCoordinates_;
@@ -96,11 +96,11 @@ CustomColorSpace::~CustomColorSpace() = default;
 void CustomColorSpace::clear() {
   sourceColorSpace_ = static_cast<ColorSpace>(0);
   name_.clear();
-  for (unsigned k = 0; k < thresholdCount; ++k) {
+  for (unsigned k = 0; k < kThresholdCount; ++k) {
     thresholdLimits_[k] = ThresholdLimit{0.0, 0.0};
     thresholdCoordinateNames_[k].clear();
   }
-  for (unsigned k = 0; k < formulaCount; ++k) conversionExpressions_[k] = "0";
+  for (unsigned k = 0; k < kFormulaCount; ++k) conversionExpressions_[k] = "0";
   totCoordinates_ = 0;
   // No formula is loaded, so no conversion evaluates one.
   formulas_.reset();
@@ -134,31 +134,31 @@ void CustomColorSpace::readSettings(std::istream& file) {
   while (file >> word) {
     if (word[0] == '#') {
       file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    } else if (word == sourceColorSpaceKeyword) {
+    } else if (word == kSourceColorSpaceKeyword) {
       int space = 0;
       if (!(file >> space) || space < CIE_XYZ || space > YUV) {
         throw std::invalid_argument("Not a valid source color space");
       }
       sourceColorSpace_ = static_cast<ColorSpace>(space);
-    } else if (word == colorSpaceNameKeyword) {
+    } else if (word == kColorSpaceNameKeyword) {
       skipSeparator(file);
       name_ = restOfLine(file);
-    } else if (word == coordinateConversionKeyword) {
-      if (totCoordinates_ == formulaCount) {
+    } else if (word == kCoordinateConversionKeyword) {
+      if (totCoordinates_ == kFormulaCount) {
         throw std::invalid_argument("Too many conversion formulas in custom color space file");
       }
       conversionExpressions_[totCoordinates_] = restOfLine(file);
       ++totCoordinates_;
-    } else if (word == coordinatesMinKeyword || word == coordinatesMaxKeyword ||
-               word == coordinatesNameKeyword) {
+    } else if (word == kCoordinatesMinKeyword || word == kCoordinatesMaxKeyword ||
+               word == kCoordinatesNameKeyword) {
       const std::vector<std::string> pieces = piecesOf(restOfLine(file));
-      if (pieces.size() > thresholdCount) {
+      if (pieces.size() > kThresholdCount) {
         throw std::invalid_argument("Too many values in custom color space file (" + word + ")");
       }
       for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (word == coordinatesNameKeyword) {
+        if (word == kCoordinatesNameKeyword) {
           thresholdCoordinateNames_[k] = pieces[k];
-        } else if (word == coordinatesMinKeyword) {
+        } else if (word == kCoordinatesMinKeyword) {
           thresholdLimits_[k].min = std::stod(pieces[k]);
         } else {
           thresholdLimits_[k].max = std::stod(pieces[k]);
@@ -193,8 +193,8 @@ void CustomColorSpace::compileConversionExpressions() {
 // Every slot, loaded or not, at (1, 1, 1): a formula that cannot be evaluated is reported now,
 // with its number. Values that are not finite are no failure.
 void CustomColorSpace::testConversionExpressions() const {
-  double values[formulaCount];
-  for (unsigned slot = 0; slot < formulaCount; ++slot) {
+  double values[kFormulaCount];
+  for (unsigned slot = 0; slot < kFormulaCount; ++slot) {
     try {
       formulas_->evaluate(slot + 1, 1.0, 1.0, 1.0, values);
     } catch (const std::exception& e) {
@@ -228,7 +228,7 @@ ColorGeneric CustomColorSpace::fromXYZ(const ColorXYZ& xyz) const {
 }
 
 ColorGeneric CustomColorSpace::fromSourceColor(const ColorGeneric& source) const {
-  double values[formulaCount] = {0.0, 0.0, 0.0};
+  double values[kFormulaCount] = {0.0, 0.0, 0.0};
   if (totCoordinates_ > 0) {
     formulas_->evaluate(totCoordinates_, source.component1, source.component2,
                         source.component3, values);

@@ -238,13 +238,14 @@ TEST(CalibrationData, CountsLineFeedsOnly) {
   EXPECT_EQ(2u, CalibrationData(TARGETS_FROM_FILE, 0).getTotTargets());
 }
 
-// A target file that opens but can't be read (here a folder of that name) is an error, not an
-// empty set.
-TEST(CalibrationData, UnreadableTargetFileIsRefused) {
+// A folder at the target file's path is a target file that cannot be opened: no targets and no
+// error, as for a missing file.
+TEST(CalibrationData, AFolderAtTheTargetFilePathGivesNoTargets) {
   ScopedWorkingFolder folder;
   std::filesystem::create_directory(folder.file("calibrationTarget.ini"));
-  EXPECT_EQ("Can't read calibration target file",
-            thrownText([&] { CalibrationData(TARGETS_FROM_FILE, 0); }));
+  unsigned int targets = 99;
+  EXPECT_EQ("", thrownText([&] { targets = CalibrationData(TARGETS_FROM_FILE, 0).getTotTargets(); }));
+  EXPECT_EQ(0u, targets);
 }
 
 // The record holds 32 targets, and a line held at most 62 characters: lines past either limit

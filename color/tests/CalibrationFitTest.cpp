@@ -20,11 +20,11 @@ using krx_testing::ScopedWorkingFolder;
 namespace {
 
 // The white of D65 / 2 degree on the scale Y = 1, as the library holds it.
-const cmsCIEXYZ d65TwoDegreeWhite{0.95042855, 1.0, 1.08890037};
+const cmsCIEXYZ kD65TwoDegreeWhite{0.95042855, 1.0, 1.08890037};
 
 // A known matrix: rows L*, a*, b* over the terms r, g, b, their cube roots, the sixth roots of
 // rg, gb, rb and 1.
-const double knownMatrix[3][10] = {
+const double kKnownMatrix[3][10] = {
     {0.21, 0.35, 0.04, 2.5, 3.1, -1.2, 0.8, -0.6, 1.1, 4.0},
     {0.45, -0.52, 0.03, 1.7, -2.9, 0.4, -0.3, 0.9, -1.4, -3.0},
     {0.08, 0.27, -0.41, -1.1, 2.2, -2.6, 1.3, -0.7, 0.5, 6.5},
@@ -64,7 +64,7 @@ std::vector<Target> synthesise(int n, double noise) {
     const std::vector<double> x = terms(t.counts[0], t.counts[1], t.counts[2]);
     for (int k = 0; k < 3; ++k) {
       t.lab[k] = 0.0;
-      for (int j = 0; j < 10; ++j) t.lab[k] += knownMatrix[k][j] * x[j];
+      for (int j = 0; j < 10; ++j) t.lab[k] += kKnownMatrix[k][j] * x[j];
       t.lab[k] += noise * std::sin(7.0 * i + k);
     }
     targets.push_back(t);
@@ -78,7 +78,7 @@ std::string targetFile(const std::vector<Target>& targets) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const cmsCIELab lab{targets[i].lab[0], targets[i].lab[1], targets[i].lab[2]};
     cmsCIEXYZ xyz;
-    cmsLab2XYZ(&d65TwoDegreeWhite, &xyz, &lab);
+    cmsLab2XYZ(&kD65TwoDegreeWhite, &xyz, &lab);
     char line[128];
     std::snprintf(line, sizeof line, "%zu,T,0,%.15g,%.15g,%.15g\n", i, xyz.X * 100, xyz.Y * 100,
                   xyz.Z * 100);
@@ -125,7 +125,7 @@ TEST(CalibrationFit, RecoversAKnownMatrixFrom24And32Targets) {
     p.computeCalibrationParameters(d65TwoDegree);
     for (int k = 0; k < 3; ++k) {
       for (int j = 0; j < 10; ++j) {
-        EXPECT_NEAR(knownMatrix[k][j], p.calibrationMatrix.matrix[k][j], 1e-6)
+        EXPECT_NEAR(kKnownMatrix[k][j], p.calibrationMatrix.matrix[k][j], 1e-6)
             << n << " targets, row " << k << " term " << j;
       }
     }
@@ -195,7 +195,7 @@ TEST(CalibrationFit, DisabledTargetsTakeNoPart) {
   p.computeCalibrationParameters(d65TwoDegree);
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j < 10; ++j)
-      EXPECT_NEAR(knownMatrix[k][j], p.calibrationMatrix.matrix[k][j], 1e-6);
+      EXPECT_NEAR(kKnownMatrix[k][j], p.calibrationMatrix.matrix[k][j], 1e-6);
   }
 }
 

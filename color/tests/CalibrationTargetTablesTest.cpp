@@ -13,7 +13,7 @@ namespace {
 
 // The white target (target 0) of the versioned set under every pair, slot illuminant x 2 +
 // observer, both versions, as the reference tables give them.
-const double whites[2][16][3] = {
+const double kWhites[2][16][3] = {
     {{106.491, 96.667, 33.376},
      {107.69, 96.613, 32.956},
      {94.374, 96.42, 110.497},
@@ -56,9 +56,9 @@ TEST(CalibrationTargetTables, WhiteTargetOfEveryPairIsTheGivenOne) {
   for (unsigned int version = 0; version < 2; ++version) {
     for (unsigned int slot = 0; slot < 16; ++slot) {
       const TargetReference& white = versionedTargetTable(version, slot)[0];
-      EXPECT_EQ(whites[version][slot][0], white.X) << version << "/" << slot;
-      EXPECT_EQ(whites[version][slot][1], white.Y) << version << "/" << slot;
-      EXPECT_EQ(whites[version][slot][2], white.Z) << version << "/" << slot;
+      EXPECT_EQ(kWhites[version][slot][0], white.X) << version << "/" << slot;
+      EXPECT_EQ(kWhites[version][slot][1], white.Y) << version << "/" << slot;
+      EXPECT_EQ(kWhites[version][slot][2], white.Z) << version << "/" << slot;
     }
   }
 }
@@ -83,8 +83,8 @@ TEST(CalibrationTargetTables, OtherPairsAreBradfordAdaptedFromD65TwoDegree) {
     const cmsCIEXYZ sourceWhite = xyz(d65[0]);
     for (unsigned int slot = 0; slot < 16; ++slot) {
       if (slot == 8) continue;
-      const cmsCIEXYZ destinationWhite{whites[version][slot][0], whites[version][slot][1],
-                                       whites[version][slot][2]};
+      const cmsCIEXYZ destinationWhite{kWhites[version][slot][0], kWhites[version][slot][1],
+                                       kWhites[version][slot][2]};
       const TargetReference* table = versionedTargetTable(version, slot);
       for (unsigned int target = 1; target < 24; ++target) {
         const cmsCIEXYZ value = xyz(d65[target]);

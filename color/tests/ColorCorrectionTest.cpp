@@ -22,7 +22,7 @@ struct Expected {
   ColorSpace colorSpace;
 };
 
-const Expected identity = {{1, 1, 1}, {0, 0, 0}, huemetry::CIE_XYZ};
+const Expected kIdentity = {{1, 1, 1}, {0, 0, 0}, huemetry::CIE_XYZ};
 
 void expectCorrection(const Expected& expected, const ColorCorrection& actual,
                       const std::string& where) {
@@ -53,13 +53,13 @@ ColorCorrection preloaded(const TemporaryFolder& folder) {
                               .c_str());
   return correction;
 }
-const Expected preloadedValues = {{3, 5, 7}, {4, 6, 8}, huemetry::CIE_LCH};
+const Expected kPreloadedValues = {{3, 5, 7}, {4, 6, 8}, huemetry::CIE_LCH};
 
 }  // namespace
 
 TEST(ColorCorrection, DefaultIsIdentityUnderXYZ) {
   ColorCorrection correction;
-  expectCorrection(identity, correction, "default");
+  expectCorrection(kIdentity, correction, "default");
   const ColorGeneric out = correction.correctCoordinates(ColorGeneric(12.5, -3, 0.25));
   EXPECT_EQ(12.5, out.component1);
   EXPECT_EQ(-3, out.component2);
@@ -77,7 +77,7 @@ TEST(ColorCorrection, LoadsFiles) {
   const std::vector<Case> cases = {
       {"one keyword", "COORDINATE2_CORRECTION 2 -10", {{1, 2, 1}, {0, -10, 0}, huemetry::CIE_XYZ}},
       {"highest space", "COLOR_SPACE 8\n", {{1, 1, 1}, {0, 0, 0}, huemetry::YUV}},
-      {"comments only", "# a correction\n#another\n", identity},
+      {"comments only", "# a correction\n#another\n", kIdentity},
       {"typical file, CR LF line ends",
        "# made for L*a*b*\r\nCOLOR_SPACE 2\r\nCOORDINATE1_CORRECTION 1.01 -0.5\r\n"
        "COORDINATE2_CORRECTION 0.98 +0.25\r\nCOORDINATE3_CORRECTION 1.5e0 -2E-1\r\n",
@@ -140,34 +140,34 @@ TEST(ColorCorrection, RefusesBadFiles) {
     Expected after;
   };
   const std::vector<Case> cases = {
-      {"space 9", "COLOR_SPACE 9", badSpace, identity},
-      {"space 0", "COLOR_SPACE 0", badSpace, identity},
-      {"space -1", "COLOR_SPACE -1", badSpace, identity},
+      {"space 9", "COLOR_SPACE 9", badSpace, kIdentity},
+      {"space 0", "COLOR_SPACE 0", badSpace, kIdentity},
+      {"space -1", "COLOR_SPACE -1", badSpace, kIdentity},
       {"space missing", "COORDINATE1_CORRECTION 2 1 COLOR_SPACE", badSpace,
        {{2, 1, 1}, {1, 0, 0}, huemetry::CIE_XYZ}},
-      {"space not a number", "COLOR_SPACE Lab", badSpace, identity},
-      {"space beyond int", "COLOR_SPACE 4294967298", badSpace, identity},
+      {"space not a number", "COLOR_SPACE Lab", badSpace, kIdentity},
+      {"space beyond int", "COLOR_SPACE 4294967298", badSpace, kIdentity},
       {"space 2.5 stores 2, then .5 is no code", "COLOR_SPACE 2.5", badCode,
        {{1, 1, 1}, {0, 0, 0}, huemetry::CIE_LAB}},
-      {"lower-case keyword", "coordinate1_correction 2 1", badCode, identity},
-      {"empty file", "", badCode, identity},
-      {"only blanks", " \r\n\t\r\n", badCode, identity},
+      {"lower-case keyword", "coordinate1_correction 2 1", badCode, kIdentity},
+      {"empty file", "", badCode, kIdentity},
+      {"only blanks", " \r\n\t\r\n", badCode, kIdentity},
       {"unknown word after a correction", "COORDINATE1_CORRECTION 2 1\nGAIN 3", badCode,
        {{2, 1, 1}, {1, 0, 0}, huemetry::CIE_XYZ}},
       {"# inside a word starts no comment", "COORDINATE1_CORRECTION 2 1 a#b", badCode,
        {{2, 1, 1}, {1, 0, 0}, huemetry::CIE_XYZ}},
       {"gain no number", "COLOR_SPACE 2 COORDINATE1_CORRECTION x 1",
        "Not a valid number after COORDINATE1_CORRECTION in color correction file",
-       preloadedValues},
+       kPreloadedValues},
       {"offset no number", "COORDINATE2_CORRECTION 1 x COORDINATE3_CORRECTION 2 2",
        "Not a valid number after COORDINATE2_CORRECTION in color correction file",
-       preloadedValues},
+       kPreloadedValues},
       {"file ends after the gain", "COORDINATE1_CORRECTION 1.5",
        "Not a valid number after COORDINATE1_CORRECTION in color correction file",
-       preloadedValues},
+       kPreloadedValues},
       {"offset beyond double", "COORDINATE3_CORRECTION 1 1e999",
        "Not a valid number after COORDINATE3_CORRECTION in color correction file",
-       preloadedValues},
+       kPreloadedValues},
   };
   TemporaryFolder folder;
   for (const Case& c : cases) {
@@ -182,13 +182,13 @@ TEST(ColorCorrection, MissingFileLeavesIdentity) {
   ColorCorrection correction = preloaded(folder);
   EXPECT_EQ("Can't open color correction file",
             loadFailure(correction, folder.file("absent.txt")));
-  expectCorrection(identity, correction, "missing file");
+  expectCorrection(kIdentity, correction, "missing file");
 
   // A folder opens on Linux but gives no text.
   correction = preloaded(folder);
   std::filesystem::create_directory(folder.file("folder"));
   EXPECT_EQ("Can't open color correction file", loadFailure(correction, folder.file("folder")));
-  expectCorrection(identity, correction, "folder");
+  expectCorrection(kIdentity, correction, "folder");
 
   correction = preloaded(folder);
   try {
@@ -197,5 +197,5 @@ TEST(ColorCorrection, MissingFileLeavesIdentity) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ("Can't open color correction file", e.what());
   }
-  expectCorrection(identity, correction, "null path");
+  expectCorrection(kIdentity, correction, "null path");
 }

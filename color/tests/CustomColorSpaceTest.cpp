@@ -25,7 +25,7 @@ using krx_testing::TemporaryFolder;
 
 namespace {
 
-const std::string exampleFile = std::string(TEST_DATA_DIR) + "/LightnessChroma.txt";
+const std::string kExampleFile = std::string(TEST_DATA_DIR) + "/LightnessChroma.txt";
 
 const ColorIlluminantObserver d65_2(huemetry::ILLUMINANT_D65, huemetry::OBSERVER_2_DEG);
 const ColorIlluminantObserver a_10(huemetry::ILLUMINANT_A, huemetry::OBSERVER_10_DEG);
@@ -111,9 +111,9 @@ TEST(CustomColorSpace, ClearedUntilLoaded) {
 // difference derived from them. Values worked out by hand from the file.
 TEST(CustomColorSpace, LoadsExampleFileWithLfAndCrLfLineEnds) {
   TemporaryFolder folder;
-  const std::string lf = readWhole(exampleFile);
+  const std::string lf = readWhole(kExampleFile);
   ASSERT_NE(std::string::npos, lf.find("COORDINATES_NAME L C\n"));
-  for (const std::string& path : {exampleFile, folder.write("crlf.txt", withCrLf(lf))}) {
+  for (const std::string& path : {kExampleFile, folder.write("crlf.txt", withCrLf(lf))}) {
     const CustomColorSpace space = loaded(path);
     EXPECT_EQ(huemetry::CIE_LAB, space.sourceColorSpace()) << path;
     EXPECT_EQ("Lightness and chroma", space.name()) << path;
@@ -132,7 +132,7 @@ TEST(CustomColorSpace, LoadsExampleFileWithLfAndCrLfLineEnds) {
 // L* and C*ab of the same colors from LittleCMS (independent) and from the library's own
 // L*a*b*, under the library's D65/2 white.
 TEST(CustomColorSpace, ExampleGivesLightnessAndChromaOfLab) {
-  const CustomColorSpace space = loaded(exampleFile);
+  const CustomColorSpace space = loaded(kExampleFile);
   const cmsCIEXYZ white = {0.95042855, 1.0, 1.08890037};
   const ColorXYZ colors[] = {ColorXYZ(41.24, 21.26, 1.93, d65_2), ColorXYZ(20, 30, 40, d65_2),
                              ColorXYZ(95.042855, 100, 108.890037, d65_2),
@@ -246,7 +246,7 @@ TEST(CustomColorSpace, ReadsLinesAndPieces) {
   };
   TemporaryFolder folder;
   for (const Case& c : cases) {
-    CustomColorSpace space = loaded(exampleFile);
+    CustomColorSpace space = loaded(kExampleFile);
     EXPECT_EQ("", loadFailure(space, folder.write("c.txt", c.text))) << c.what;
     EXPECT_EQ(c.name, space.name()) << c.what;
     EXPECT_EQ(c.formulas, space.totCoordinates()) << c.what;
@@ -378,7 +378,7 @@ TEST(CustomColorSpace, LimitWithoutNumberThrowsTheRuntimeConversionError) {
 
 TEST(CustomColorSpace, FailedLoadKeepsWhatWasReadAndConvertsWithIt) {
   TemporaryFolder folder;
-  CustomColorSpace space = loaded(exampleFile);
+  CustomColorSpace space = loaded(kExampleFile);
   EXPECT_EQ("Not valid code found in custom color space file (BOGUS)",
             loadFailure(space, folder.write("p.txt",
                                             "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a*2\n"
@@ -405,12 +405,12 @@ TEST(CustomColorSpace, FailedLoadKeepsWhatWasReadAndConvertsWithIt) {
   EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.file("absent.txt")));
   expectCleared(space, "missing file");
   // A folder opens on Linux but gives no text.
-  space = loaded(exampleFile);
+  space = loaded(kExampleFile);
   std::filesystem::create_directory(folder.file("folder"));
   EXPECT_EQ("Can't open custom color space file", loadFailure(space, folder.file("folder")));
   expectCleared(space, "folder");
 
-  space = loaded(exampleFile);
+  space = loaded(kExampleFile);
   try {
     space.loadSettings(nullptr);
     ADD_FAILURE() << "a null path loaded";
@@ -421,7 +421,7 @@ TEST(CustomColorSpace, FailedLoadKeepsWhatWasReadAndConvertsWithIt) {
 }
 
 TEST(CustomColorSpace, NoWayBackEvenWhenLoaded) {
-  for (const CustomColorSpace& space : {CustomColorSpace(), loaded(exampleFile)}) {
+  for (const CustomColorSpace& space : {CustomColorSpace(), loaded(kExampleFile)}) {
     try {
       space.toSourceColor(ColorGeneric(1, 2, 3));
       ADD_FAILURE() << "toSourceColor answered";
@@ -438,7 +438,7 @@ TEST(CustomColorSpace, NoWayBackEvenWhenLoaded) {
 }
 
 TEST(CustomColorSpace, CoordinateOutsideTheTableAnswersNothing) {
-  const CustomColorSpace space = loaded(exampleFile);
+  const CustomColorSpace space = loaded(kExampleFile);
   for (int k : {8, -1, 1000}) {
     const auto coordinate = static_cast<ThresholdCoordinate>(k);
     EXPECT_EQ(0, space.getThresholdLimit(coordinate).min) << k;
@@ -449,7 +449,7 @@ TEST(CustomColorSpace, CoordinateOutsideTheTableAnswersNothing) {
 
 TEST(CustomColorSpace, CopiesAreIndependentAndMovedFromIsCleared) {
   TemporaryFolder folder;
-  CustomColorSpace original = loaded(exampleFile);
+  CustomColorSpace original = loaded(kExampleFile);
   const CustomColorSpace copy = original;
   original.loadSettings(folder.write("o.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION c\n").c_str());
   EXPECT_EQ("Lightness and chroma", copy.name());

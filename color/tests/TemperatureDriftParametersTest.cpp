@@ -28,7 +28,7 @@ bool sameTable(const TemperatureDriftParameters& a, const TemperatureDriftParame
          a.lutBounds.maxTemperature == b.lutBounds.maxTemperature;
 }
 
-const std::string goldenDefaultFile =
+const std::string kGoldenDefaultFile =
     std::string(TEST_DATA_DIR) + "/defaultTemperatureDriftLUT.txt";
 
 }  // namespace
@@ -100,7 +100,7 @@ TEST(TemperatureDriftParameters, InterpolatesOnTheStraightLine) {
   EXPECT_DOUBLE_EQ(-1.0, TemperatureDriftParameters::interpolateValues(0, 1.0, 1, 0.0, 2.0));
 }
 
-// The step divides the span by the row count, as the devices' tables were made.
+// The step divides the span by the row count, as the tables stored in devices are laid out.
 TEST(TemperatureDriftParameters, BoundsConstructorSpreadsTemperaturesByRowCount) {
   TemperatureDriftLUTBounds bounds;
   bounds.minTemperature = 20;
@@ -209,7 +209,7 @@ TEST(TemperatureDriftParameters, ReadsAFileOfAnyWords) {
 
 TEST(TemperatureDriftParameters, ReadsTheHandWrittenDefaultFileBackExactly) {
   TemperatureDriftParameters t(TemperatureDriftLUTBounds(), 1);
-  t.setTemperatureDriftLUT(goldenDefaultFile.c_str());
+  t.setTemperatureDriftLUT(kGoldenDefaultFile.c_str());
   const TemperatureDriftParameters expected;
   EXPECT_EQ(31u, t.totLUTEntries);
   for (int i = 0; i < 31; ++i) {
@@ -224,7 +224,7 @@ TEST(TemperatureDriftParameters, WritesTheDefaultTableAsTheGoldenFile) {
   ScopedWorkingFolder folder;
   const TemperatureDriftParameters t;
   t.exportTemperatureDriftLUT("out.txt", 1000000.0);
-  std::ifstream golden(goldenDefaultFile, std::ios::binary);
+  std::ifstream golden(kGoldenDefaultFile, std::ios::binary);
   const std::string expected((std::istreambuf_iterator<char>(golden)),
                              std::istreambuf_iterator<char>());
   ASSERT_FALSE(expected.empty());
@@ -300,6 +300,11 @@ TEST(TemperatureDriftParameters, FileErrorsOfReaderAndWriter) {
   TemperatureDriftParameters t;
   EXPECT_EQ("Can't open Temperature LUT file.",
             thrownText([&] { t.setTemperatureDriftLUT("missing.txt"); }));
+  // A folder at the path is a file that cannot be opened; the table stays as it was.
+  std::filesystem::create_directory(folder.file("folder.txt"));
+  EXPECT_EQ("Can't open Temperature LUT file.",
+            thrownText([&] { t.setTemperatureDriftLUT("folder.txt"); }));
+  EXPECT_TRUE(sameTable(TemperatureDriftParameters(), t));
   EXPECT_EQ("Can't open Temperature LUT file.",
             thrownText([&] { t.exportTemperatureDriftLUT("no/such/folder/out.txt", 1000000.0); }));
   // A full device: the open succeeds, the writing doesn't.

@@ -55,7 +55,7 @@ void ColorDatabase::setItem(unsigned index, const ColorDatabaseItem& item) {
 
 void ColorDatabase::insertItem(unsigned index, const ColorDatabaseItem& item) {
   requireUnlocked();
-  if (index > items_.size()) raise(ErrorCode::InvalidParameter);
+  if (index > items_.size()) raise(ErrorCode::INVALID_PARAMETER);
   items_.insert(items_.begin() + index, item);
 }
 
@@ -85,14 +85,14 @@ void ColorDatabase::swapItems(unsigned first, unsigned second) {
 void ColorDatabase::setItemGroup(unsigned index, unsigned group) {
   // Arguments before the lock: a bad index is reported as such even on a locked database.
   requireItem(index);
-  if (group >= groups_.count()) raise(ErrorCode::InvalidParameter);
+  if (group >= groups_.count()) raise(ErrorCode::INVALID_PARAMETER);
   requireUnlocked();
   items_[index].group = static_cast<std::uint16_t>(group);
 }
 
 void ColorDatabase::sortItems(unsigned sortType) {
   requireUnlocked();
-  sortAsSelectionSort(items_, sortType);
+  sortInSelectionSortOrder(items_, sortType);
 }
 
 unsigned ColorDatabase::getTotItems() const { return static_cast<unsigned>(items_.size()); }
@@ -103,27 +103,27 @@ bool ColorDatabase::isEmpty() const { return items_.empty(); }
 
 void ColorDatabase::addGroup(const char* name) {
   requireUnlocked();
-  if (groups_.full()) raise(ErrorCode::GroupsPoolFull);
-  if (name == nullptr) raise(ErrorCode::NullPointer);
+  if (groups_.full()) raise(ErrorCode::GROUPS_POOL_FULL);
+  if (name == nullptr) raise(ErrorCode::NULL_POINTER);
   groups_.add(name);
 }
 
 void ColorDatabase::setGroupName(unsigned group, const char* name) {
   requireUnlocked();
-  if (name == nullptr) raise(ErrorCode::NullPointer);
-  if (group == 0 || group >= groups_.count()) raise(ErrorCode::InvalidParameter);
+  if (name == nullptr) raise(ErrorCode::NULL_POINTER);
+  if (group == 0 || group >= groups_.count()) raise(ErrorCode::INVALID_PARAMETER);
   groups_.rename(group, name);
 }
 
 void ColorDatabase::getGroupName(unsigned group, char* name) const {
-  if (name == nullptr) raise(ErrorCode::NullPointer);
-  if (group >= groups_.count()) raise(ErrorCode::InvalidParameter);
+  if (name == nullptr) raise(ErrorCode::NULL_POINTER);
+  if (group >= groups_.count()) raise(ErrorCode::INVALID_PARAMETER);
   std::strcpy(name, groups_.name(group));
 }
 
 void ColorDatabase::removeGroup(unsigned group) {
   requireUnlocked();
-  if (group == 0 || group >= groups_.count()) raise(ErrorCode::InvalidParameter);
+  if (group == 0 || group >= groups_.count()) raise(ErrorCode::INVALID_PARAMETER);
   groups_.remove(group);
   for (ColorDatabaseItem& item : items_) {
     if (item.group == group) {
@@ -148,7 +148,7 @@ bool ColorDatabase::isReadOnly() const { return readOnly_; }
 
 void ColorDatabase::setReadOnly(bool readOnly, const char* password) {
   if (readOnly == readOnly_) return;
-  if (!readOnly && hasPassword() && !passwordMatches(password)) raise(ErrorCode::WrongPassword);
+  if (!readOnly && hasPassword() && !passwordMatches(password)) raise(ErrorCode::WRONG_PASSWORD);
   readOnly_ = readOnly;
 }
 
@@ -158,7 +158,7 @@ void ColorDatabase::setPassword(const char* password) {
 }
 
 void ColorDatabase::getPassword(char* password) const {
-  if (password == nullptr) raise(ErrorCode::NullPointer);
+  if (password == nullptr) raise(ErrorCode::NULL_POINTER);
   std::memcpy(password, password_, std::strlen(password_) + 1);
 }
 
@@ -169,10 +169,10 @@ bool ColorDatabase::isFlagged() const { return flagged_; }
 void ColorDatabase::setFlagged() { flagged_ = true; }
 
 void ColorDatabase::storePassword(const char* text) {
-  if (text == nullptr) raise(ErrorCode::NullPointer);
+  if (text == nullptr) raise(ErrorCode::NULL_POINTER);
   // Refused rather than cut: a cut password would never match the full text at unlocking.
   const std::size_t length = strnlen(text, kMaxPasswordLength + 1);
-  if (length > kMaxPasswordLength) raise(ErrorCode::InvalidParameter);
+  if (length > kMaxPasswordLength) raise(ErrorCode::INVALID_PARAMETER);
   std::memset(password_, 0, sizeof(password_));
   std::memcpy(password_, text, length);
 }
@@ -206,13 +206,13 @@ void ColorDatabase::empty() {
 
 void ColorDatabase::unlockForReplacement() {
   if (!readOnly_) return;
-  if (hasPassword()) raise(ErrorCode::WrongPassword);
+  if (hasPassword()) raise(ErrorCode::WRONG_PASSWORD);
   readOnly_ = false;
 }
 
 void ColorDatabase::copyDatabase(ColorDatabaseInterface* source) {
-  if (readOnly_ && hasPassword()) raise(ErrorCode::WrongPassword);
-  if (source == nullptr) raise(ErrorCode::NullPointer);
+  if (readOnly_ && hasPassword()) raise(ErrorCode::WRONG_PASSWORD);
+  if (source == nullptr) raise(ErrorCode::NULL_POINTER);
 
   // The whole new state is read from the source first and swapped in at the end: the source
   // may be this very database, and a source that fails half way leaves this one as it was.
@@ -232,9 +232,9 @@ void ColorDatabase::copyDatabase(ColorDatabaseInterface* source) {
 
 void ColorDatabase::mergeDatabase(ColorDatabaseInterface* source, const char* password) {
   if (readOnly_ && hasPassword() && !passwordMatches(password)) {
-    raise(ErrorCode::WrongPassword);
+    raise(ErrorCode::WRONG_PASSWORD);
   }
-  if (source == nullptr) raise(ErrorCode::NullPointer);
+  if (source == nullptr) raise(ErrorCode::NULL_POINTER);
 
   // Everything is taken from the source before this database changes, so merging a database
   // into itself adds each of its items once.
@@ -262,11 +262,11 @@ void ColorDatabase::mergeDatabase(ColorDatabaseInterface* source, const char* pa
 // --- checks --------------------------------------------------------------------------------
 
 void ColorDatabase::requireUnlocked() const {
-  if (readOnly_) raise(ErrorCode::ReadOnly);
+  if (readOnly_) raise(ErrorCode::READ_ONLY);
 }
 
 void ColorDatabase::requireItem(unsigned index) const {
-  if (index >= items_.size()) raise(ErrorCode::InvalidParameter);
+  if (index >= items_.size()) raise(ErrorCode::INVALID_PARAMETER);
 }
 
 }  // namespace swatchbank

@@ -4,8 +4,8 @@ namespace swatchbank {
 
 namespace {
 
-// Indexed by code; codes 0 and 15 have no text of their own. "Functionnot" is the text
-// callers have always seen: keep it.
+// Indexed by code; codes 0 and 15 have no text of their own. "Functionnot" is the text callers
+// match: keep it as it is.
 const char* const kErrorTexts[] = {
     nullptr,
     "General failure",

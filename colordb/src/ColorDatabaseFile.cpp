@@ -106,12 +106,12 @@ void writeRecord(LittleEndianWriter& out, const ColorDatabaseItem& item) {
   for (const huemetry::ColorXYZ& xyz : item.colorSpaces.spaces) {
     for (const double coordinate : {xyz.X, xyz.Y, xyz.Z}) {
       std::int32_t stored = 0;
-      if (!coordinateInteger(coordinate, stored)) raise(ErrorCode::InvalidParameter);
+      if (!coordinateInteger(coordinate, stored)) raise(ErrorCode::INVALID_PARAMETER);
       out.i32(stored);
     }
   }
   std::int32_t value2 = 0;
-  if (!value2Integer(item.value2, value2)) raise(ErrorCode::InvalidParameter);
+  if (!value2Integer(item.value2, value2)) raise(ErrorCode::INVALID_PARAMETER);
 
   out.bytes(item.name, layout::kRecordNameSize);
   out.u8(static_cast<std::uint8_t>(item.group));
@@ -138,7 +138,7 @@ struct Head {
 
 Head readHead(const unsigned char* bytes) {
   LittleEndianReader in(bytes);
-  if (in.u32() != layout::kMagic) raise(ErrorCode::InvalidFile);
+  if (in.u32() != layout::kMagic) raise(ErrorCode::INVALID_FILE);
   Head head{};
   head.flags = in.u16();
   head.scale = in.i16();
@@ -146,11 +146,11 @@ Head readHead(const unsigned char* bytes) {
   head.groups = in.i8();
   copyFieldText(head.password, in.take(layout::kPasswordSize), layout::kPasswordSize);
   in.skip(layout::kReservedSize);
-  if (in.u32() != layout::kHeadMarker) raise(ErrorCode::InvalidFile);
+  if (in.u32() != layout::kHeadMarker) raise(ErrorCode::INVALID_FILE);
   // Nothing that follows may rest on a count or scale the writer could not have written.
   // A negative group count names no group fields, so it is harmless and read as it is.
   if (head.items < 0 || head.groups > static_cast<int>(layout::kGroupFields) || head.scale <= 0) {
-    raise(ErrorCode::InvalidFile);
+    raise(ErrorCode::INVALID_FILE);
   }
   return head;
 }
@@ -199,7 +199,7 @@ void readRecords(std::FILE* file, std::size_t count, double scale,
   const std::size_t first = items.size();
   auto refuse = [&items, first]() {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(first), items.end());
-    raise(ErrorCode::InvalidFile);
+    raise(ErrorCode::INVALID_FILE);
   };
   // One item made up front is copied for each record, which spares asking the clock for
   // every item's construction time that the record overwrites anyway.
@@ -243,15 +243,15 @@ FileKind kindOf(const char* path) {
 }  // namespace
 
 ColorDatabaseFile::ColorDatabaseFile(const char* path) {
-  if (path == nullptr) raise(ErrorCode::NullPointer);
+  if (path == nullptr) raise(ErrorCode::NULL_POINTER);
   const std::size_t length = strnlen(path, kMaxPathLength + 1);
-  if (length > kMaxPathLength) raise(ErrorCode::InvalidParameter);
+  if (length > kMaxPathLength) raise(ErrorCode::INVALID_PARAMETER);
   std::memcpy(path_, path, length + 1);
 }
 
 void ColorDatabaseFile::saveBinary(const ColorDatabase& database) const {
   const std::vector<ColorDatabaseItem>& items = database.items();
-  if (items.size() > layout::kMaxItems) raise(ErrorCode::InvalidParameter);
+  if (items.size() > layout::kMaxItems) raise(ErrorCode::INVALID_PARAMETER);
 
   // The whole file is built in memory first, so that nothing is written for a database that
   // the file cannot hold.
@@ -266,11 +266,11 @@ void ColorDatabaseFile::saveBinary(const ColorDatabase& database) const {
     case FileReplacementStatus::Ok:
       return;
     case FileReplacementStatus::CannotOpen:
-      raise(ErrorCode::CannotOpenFile);
+      raise(ErrorCode::CANNOT_OPEN_FILE);
     case FileReplacementStatus::WriteFailed:
-      raise(ErrorCode::CannotSaveFile);
+      raise(ErrorCode::CANNOT_SAVE_FILE);
     case FileReplacementStatus::CloseFailed:
-      raise(ErrorCode::CannotCloseFile);
+      raise(ErrorCode::CANNOT_CLOSE_FILE);
   }
 }
 
@@ -278,7 +278,7 @@ void ColorDatabaseFile::loadBinary(ColorDatabase& database) const {
   readFile("rb", [&database](std::FILE* file) {
     unsigned char headBytes[layout::kHeadSize];
     if (std::fread(headBytes, 1, sizeof headBytes, file) != sizeof headBytes) {
-      raise(ErrorCode::InvalidFile);
+      raise(ErrorCode::INVALID_FILE);
     }
     const Head head = readHead(headBytes);
 
@@ -289,13 +289,13 @@ void ColorDatabaseFile::loadBinary(ColorDatabase& database) const {
       database.groups().add(name);
     }
     if (LittleEndianReader(headBytes + layout::kBlockMarkerOffset).u32() != layout::kBlockMarker) {
-      raise(ErrorCode::InvalidFile);
+      raise(ErrorCode::INVALID_FILE);
     }
 
     const std::size_t count = static_cast<std::size_t>(head.items);
     if (krx_platform::fewerBytesLeftThan(file,
                                          layout::kRecordSize * count + layout::kEndMarkerSize)) {
-      raise(ErrorCode::InvalidFile);
+      raise(ErrorCode::INVALID_FILE);
     }
     readRecords(file, count, head.scale, database.items());
     database.setLocked((head.flags & layout::kFlagReadOnly) != 0);
@@ -320,7 +320,7 @@ void loadColorDatabaseFile(ColorDatabase& database, const char* path) {
       file.loadText(database);
       return;
     case FileKind::Unknown:
-      raise(ErrorCode::InvalidFile);
+      raise(ErrorCode::INVALID_FILE);
   }
 }
 

@@ -50,9 +50,9 @@ class ColorDatabaseFile {
       case krx_platform::ReadingFileStatus::Ok:
         return;
       case krx_platform::ReadingFileStatus::CannotOpen:
-        raise(ErrorCode::CannotOpenFile);
+        raise(ErrorCode::CANNOT_OPEN_FILE);
       case krx_platform::ReadingFileStatus::CannotClose:
-        raise(ErrorCode::CannotCloseFile);
+        raise(ErrorCode::CANNOT_CLOSE_FILE);
     }
   }
 

@@ -15,7 +15,7 @@ void ColorDatabaseGroups::reset() {
 }
 
 void ColorDatabaseGroups::add(const char* name) {
-  if (full()) raise(ErrorCode::GroupsPoolFull);
+  if (full()) raise(ErrorCode::GROUPS_POOL_FULL);
   rename(count_, name);
   ++count_;
 }

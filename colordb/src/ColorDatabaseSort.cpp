@@ -147,7 +147,7 @@ void selectionOrder(std::vector<ColorDatabaseItem>& items, const std::vector<std
 
 }  // namespace
 
-void sortAsSelectionSort(std::vector<ColorDatabaseItem>& items, unsigned sortType) {
+void sortInSelectionSortOrder(std::vector<ColorDatabaseItem>& items, unsigned sortType) {
   if (items.size() < 2) return;
   switch (sortType) {
     // Name descending: item j comes first when the best so far has the smaller name; name

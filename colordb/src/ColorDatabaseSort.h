@@ -1,7 +1,7 @@
 #pragma once
-// The four item orders of a database. The order they give, equal keys included, is that of
-// the classic selection sort the database has always used: for each position k, exchange
-// item k with the first item of [k, n) whose key comes first.
+// The four item orders of a database. The order they give, equal keys included, is that of a
+// selection sort: for each position k, exchange item k with the first item of [k, n) whose key
+// comes first. That order of equal keys is not a stable one, and callers see it, so it is kept.
 
 #include <vector>
 
@@ -16,7 +16,8 @@ enum SortType : unsigned {
   SORT_DATE_OLDEST_FIRST = 3,
 };
 
-// Reorders `items` by `sortType`; any other type leaves them as they are. O(n log n).
-void sortAsSelectionSort(std::vector<ColorDatabaseItem>& items, unsigned sortType);
+// Reorders `items` by `sortType` into the selection sort's order, in O(n log n); any other type
+// leaves them as they are.
+void sortInSelectionSortOrder(std::vector<ColorDatabaseItem>& items, unsigned sortType);
 
 }  // namespace swatchbank

@@ -108,7 +108,7 @@ class ImportParser {
 
  private:
   static void require(bool matched) {
-    if (!matched) raise(ErrorCode::InvalidFile);
+    if (!matched) raise(ErrorCode::INVALID_FILE);
   }
 
   std::string_view nextLine() {
@@ -159,7 +159,7 @@ class ImportParser {
                                                    huemetry::OBSERVER_2_DEG);
       if (name == pair.getIlluminantName()) return static_cast<huemetry::IlluminantType>(value);
     }
-    raise(ErrorCode::InvalidFile);
+    raise(ErrorCode::INVALID_FILE);
   }
 
   huemetry::ObserverType observerLine() {
@@ -170,7 +170,7 @@ class ImportParser {
                                                    static_cast<huemetry::ObserverType>(value));
       if (name == pair.getObserverName()) return static_cast<huemetry::ObserverType>(value);
     }
-    raise(ErrorCode::InvalidFile);
+    raise(ErrorCode::INVALID_FILE);
   }
 
   // "name;c1;c2;c3"; anything after c3 is not read. The name is kept when `name` is given,
@@ -198,7 +198,7 @@ void ColorDatabaseFile::loadText(ColorDatabase& database) const {
 
   const std::size_t blocks = content.pairs.size();
   if (content.items > 0 && blocks > 0 && !isImportColorSpace(content.code)) {
-    raise(ErrorCode::Unknown);
+    raise(ErrorCode::UNKNOWN);
   }
   database.empty();
   // One item made up front is copied for every color, each carrying the import's time.

@@ -31,7 +31,7 @@ unsigned DatabaseItemColorSpaces::getSpaceIndex(huemetry::ColorIlluminantObserve
   // Compared as unsigned so that a negative field written directly is out of range too.
   const auto illuminant = static_cast<unsigned>(pair.illuminant);
   const auto observer = static_cast<unsigned>(pair.observer);
-  if (illuminant > 7 || observer > 1) raise(ErrorCode::InvalidParameter);
+  if (illuminant > 7 || observer > 1) raise(ErrorCode::INVALID_PARAMETER);
   return illuminant * 2 + observer;
 }
 

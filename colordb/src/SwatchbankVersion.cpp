@@ -10,7 +10,7 @@ extern "C" huemetry::Version getSwatchbankVersion() {
   // This very function lies in the library's own file, wherever it was loaded from.
   if (krx_platform::readOwnFileVersion(reinterpret_cast<const void*>(&getSwatchbankVersion),
                                        file) != krx_platform::FileVersionStatus::Ok) {
-    raise(ErrorCode::GeneralFailure);
+    raise(ErrorCode::GENERAL_FAILURE);
   }
   return huemetry::Version{file.major, file.minor, file.build, file.revision};
 }

@@ -11,7 +11,7 @@
 using ColorDatabaseExceptions::ColorDatabaseException;
 
 // Every code and its text as the library's callers know it; codes 0 and 15 and anything above
-// 16 have no text of their own. "Functionnot" is spelt as callers have always seen it.
+// 16 have no text of their own. "Functionnot" is spelt as callers know it.
 TEST(ColorDatabaseException, CarriesTheTextOfItsCode) {
   const struct {
     unsigned code;

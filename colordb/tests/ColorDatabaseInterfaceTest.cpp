@@ -3,13 +3,43 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
 using swatchbank::ColorDatabaseInterface;
+
+// This program counts the blocks that operator new hands out and that are not deleted yet, in
+// the library as in the test (the program's own operator new serves the whole process), so that
+// a test can see whether an object gave back everything it took.
+namespace {
+std::atomic<long> liveBlocks{0};
+
+void* countedNew(std::size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  ++liveBlocks;
+  return block;
+}
+
+void countedDelete(void* block) noexcept {
+  if (block == nullptr) return;
+  --liveBlocks;
+  std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return countedNew(size); }
+void* operator new[](std::size_t size) { return countedNew(size); }
+void operator delete(void* block) noexcept { countedDelete(block); }
+void operator delete[](void* block) noexcept { countedDelete(block); }
+void operator delete(void* block, std::size_t) noexcept { countedDelete(block); }
+void operator delete[](void* block, std::size_t) noexcept { countedDelete(block); }
 
 namespace {
 
@@ -84,15 +114,20 @@ TEST(ColorDatabaseInterface, FactoryMakesAnEmptyUnlockedDatabase) {
   EXPECT_FALSE(db->isFlagged());
 }
 
-// destroy() frees the object and all it holds, whatever its lock; the sanitizer build's leak
-// check confirms nothing is left behind.
+// destroy() frees the object and all it holds, whatever its lock: every block the database took
+// while it was made, filled and locked is given back.
 TEST(ColorDatabaseInterface, DestroyEndsEvenALockedFullDatabase) {
+  const swatchbank::ColorDatabaseItem item = swatchbank_test::makeItem("item", 1);
+  const long before = liveBlocks;
   ColorDatabaseInterface* db = swatchbank::createColorDatabase();
-  for (int i = 0; i < 100; ++i) db->addItem(swatchbank_test::makeItem("item", 1));
+  for (int i = 0; i < 100; ++i) db->addItem(item);
   db->addGroup("one");
   db->setPassword("secret");
   db->setReadOnly(true, "");
+  ASSERT_TRUE(db->isReadOnly());
+  EXPECT_LT(before, liveBlocks.load()) << "the database holds no blocks to give back";
   db->destroy();
+  EXPECT_EQ(before, liveBlocks.load());
 }
 
 TEST(ColorDatabaseInterface, FactoryAndVersionAreExportedUnderPlainNames) {

@@ -23,19 +23,19 @@ class CalibrationParameters;
 
 class HUEMETRY_EXPORT CalibrationData {
  public:
-  static constexpr unsigned int targetCapacity_ = 32;
+  static constexpr unsigned int kTargetCapacity = 32;
 
   std::uint32_t totTargets;            // targets of the selected set
   CalibrationTargetIndex targetIndex;  // the selected set
   std::uint32_t targetVersion;         // read by TARGETS_VERSIONED_SET_24 only
-  ColorADC deviceMeasures[targetCapacity_];
-  ColorXYZ calibrationTargets[targetCapacity_];
+  ColorADC deviceMeasures[kTargetCapacity];
+  ColorXYZ calibrationTargets[kTargetCapacity];
   // Index of the target that gives the uniformity factors; any value that, as an unsigned
   // number, is not below totTargets (such as -1) means none.
   std::int32_t uniformityTargetIndex;
   TargetMeasures calibrationTargetMeasures;  // reference of the black/white correction
   TargetMeasures currentTargetMeasures;      // the latest pair, carried for the device library
-  bool targetEnabled[targetCapacity_];       // whether target i takes part in the matrix fit
+  bool targetEnabled[kTargetCapacity];       // whether target i takes part in the matrix fit
 
   // No target set.
   CalibrationData();

@@ -73,8 +73,8 @@ class HUEMETRY_EXPORT CustomColorSpace {
   const char* getThresholdCoordinateName(ThresholdCoordinate coordinate) const;
 
  private:
-  static constexpr unsigned thresholdCount = 8;
-  static constexpr unsigned formulaCount = 3;
+  static constexpr unsigned kThresholdCount = 8;
+  static constexpr unsigned kFormulaCount = 3;
 
   void clear();
   void readSettings(std::istream& file);
@@ -84,9 +84,9 @@ class HUEMETRY_EXPORT CustomColorSpace {
 
   ColorSpace sourceColorSpace_;
   std::string name_;
-  ThresholdLimit thresholdLimits_[thresholdCount];
-  std::string thresholdCoordinateNames_[thresholdCount];
-  std::string conversionExpressions_[formulaCount];
+  ThresholdLimit thresholdLimits_[kThresholdCount];
+  std::string thresholdCoordinateNames_[kThresholdCount];
+  std::string conversionExpressions_[kFormulaCount];
   unsigned totCoordinates_;
   // The compiled form of conversionExpressions_, made again whenever they change.
   std::shared_ptr<const ConversionFormulas> formulas_;

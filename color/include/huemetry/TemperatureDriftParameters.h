@@ -28,9 +28,9 @@ static_assert(offsetof(TemperatureDriftLUTBounds, minTemperature) == 0 &&
 // takes row i as the temperature minTemperature + i; the temperature column is only carried.
 class HUEMETRY_EXPORT TemperatureDriftParameters {
  public:
-  static constexpr unsigned int lutCapacity_ = 72;
+  static constexpr unsigned int kLutCapacity = 72;
 
-  double lut[lutCapacity_][4];
+  double lut[kLutCapacity][4];
   std::uint32_t totLUTEntries;  // rows in use, counted from row 0: 1 to 72
   TemperatureDriftLUTBounds lutBounds;
 

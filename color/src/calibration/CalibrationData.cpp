@@ -14,8 +14,8 @@ namespace errors = calibration_errors;
 
 namespace {
 
-constexpr unsigned int capacity = CalibrationData::targetCapacity_;
-constexpr unsigned int d65TwoDegreeSlot = ILLUMINANT_D65 * 2 + OBSERVER_2_DEG;
+constexpr unsigned int kCapacity = CalibrationData::kTargetCapacity;
+constexpr unsigned int kD65TwoDegreeSlot = ILLUMINANT_D65 * 2 + OBSERVER_2_DEG;
 
 }  // namespace
 
@@ -38,12 +38,12 @@ CalibrationData::CalibrationData(CalibrationTargetIndex index, unsigned int vers
 // The target-set selection. Everything that can be refused (the version, the target file) is
 // settled before a field changes.
 void CalibrationData::setTargetIndex(CalibrationTargetIndex index, unsigned int version) {
-  if (index == TARGETS_VERSIONED_SET_24 && version >= versionedSetVersions) {
-    throw errors::invalidTargetVersion;
+  if (index == TARGETS_VERSIONED_SET_24 && version >= kVersionedSetVersions) {
+    throw errors::kInvalidTargetVersion;
   }
-  ColorXYZ fileTargets[capacity];
+  ColorXYZ fileTargets[kCapacity];
   unsigned int fileCount = 0;
-  if (index == TARGETS_FROM_FILE) loadTargetFile(fileTargets, capacity, fileCount);
+  if (index == TARGETS_FROM_FILE) loadTargetFile(fileTargets, kCapacity, fileCount);
 
   targetVersion = version;
   targetIndex = index;
@@ -53,17 +53,17 @@ void CalibrationData::setTargetIndex(CalibrationTargetIndex index, unsigned int 
       totTargets = 0;
       break;
     case TARGETS_CHART_24:
-      totTargets = chart24Targets;
-      copyReferences(targetTableChart24, totTargets, d65TwoDegree, calibrationTargets);
+      totTargets = kChart24Targets;
+      copyReferences(kTargetTableChart24, totTargets, d65TwoDegree, calibrationTargets);
       break;
     case TARGETS_VERSIONED_SET_24:
-      totTargets = versionedSetTargets;
-      copyReferences(versionedTargetTable(version, d65TwoDegreeSlot), totTargets, d65TwoDegree,
+      totTargets = kVersionedSetTargets;
+      copyReferences(versionedTargetTable(version, kD65TwoDegreeSlot), totTargets, d65TwoDegree,
                      calibrationTargets);
       break;
     case TARGETS_SET_3:
-      totTargets = set3Targets;
-      copyReferences(targetTableSet3, totTargets, d65TwoDegree, calibrationTargets);
+      totTargets = kSet3Targets;
+      copyReferences(kTargetTableSet3, totTargets, d65TwoDegree, calibrationTargets);
       break;
     case TARGETS_FROM_FILE:
       totTargets = fileCount;
@@ -87,7 +87,7 @@ CalibrationData& CalibrationData::operator=(const CalibrationData& other) {
   selected.currentTargetMeasures = other.currentTargetMeasures;
   selected.uniformityTargetIndex = other.uniformityTargetIndex;
   // Entries past the selected targets keep what this value held.
-  for (unsigned int i = selected.totTargets; i < capacity; ++i) {
+  for (unsigned int i = selected.totTargets; i < kCapacity; ++i) {
     selected.deviceMeasures[i] = deviceMeasures[i];
     selected.calibrationTargets[i] = calibrationTargets[i];
   }
@@ -99,7 +99,7 @@ void CalibrationData::copyFieldsFrom(const CalibrationData& other) {
   totTargets = other.totTargets;
   targetIndex = other.targetIndex;
   targetVersion = other.targetVersion;
-  for (unsigned int i = 0; i < capacity; ++i) {
+  for (unsigned int i = 0; i < kCapacity; ++i) {
     deviceMeasures[i] = other.deviceMeasures[i];
     calibrationTargets[i] = other.calibrationTargets[i];
     targetEnabled[i] = other.targetEnabled[i];
@@ -117,7 +117,7 @@ unsigned int CalibrationData::getTargetVersion() const { return targetVersion; }
 
 void CalibrationData::setDeviceMeasures(const ColorADC* measures, const bool* enabled,
                                         unsigned int count) {
-  if (count != totTargets || count > capacity) throw errors::measuresMismatch;
+  if (count != totTargets || count > kCapacity) throw errors::kMeasuresMismatch;
   for (unsigned int i = 0; i < count; ++i) {
     deviceMeasures[i] = measures[i];
     targetEnabled[i] = enabled[i];

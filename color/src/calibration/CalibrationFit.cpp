@@ -11,7 +11,7 @@ namespace errors = calibration_errors;
 
 namespace {
 
-constexpr unsigned int capacity = CalibrationData::targetCapacity_;
+constexpr unsigned int kCapacity = CalibrationData::kTargetCapacity;
 
 Eigen::MatrixXd colorGenericArrayToMatrix(const ColorGeneric* values, unsigned int n) {
   Eigen::MatrixXd m(n, 3);
@@ -34,8 +34,8 @@ Eigen::MatrixXd rootPolynomialMatrix(const Eigen::MatrixXd& device) {
 }
 
 // Least squares X minimising |A X - B|. With ten independent columns, the normal equations
-// X = (A^T A)^-1 A^T B solved as the devices' calibrations always were: the inverse through an
-// LU decomposition with partial pivoting, then the products in this order. With fewer
+// X = (A^T A)^-1 A^T B: the inverse through an LU decomposition with partial pivoting, then the
+// products in this order. Keep that order: the last digits of the matrix depend on it. With fewer
 // independent columns (fewer than ten targets, or targets that don't tell the terms apart) A^T A
 // is singular; the minimum-norm solution of a complete orthogonal decomposition then still
 // reproduces the targets as closely as they can be.
@@ -63,8 +63,8 @@ void CalibrationParameters::computeCalibrationMatrix(ColorIlluminantObserver pai
   ColorGeneric offset;
   ColorGeneric factor;
   computeTargetCorrectionFactor(calibrationData.calibrationTargetMeasures, offset, factor);
-  ColorGeneric corrected[capacity];
-  ColorGeneric labs[capacity];
+  ColorGeneric corrected[kCapacity];
+  ColorGeneric labs[kCapacity];
   unsigned int n = 0;
   for (unsigned int i = 0; i < calibrationData.totTargets; ++i) {
     if (!calibrationData.targetEnabled[i]) continue;
@@ -77,7 +77,7 @@ void CalibrationParameters::computeCalibrationMatrix(ColorIlluminantObserver pai
     labs[n] = ColorGeneric(lab.L, lab.a, lab.b);
     ++n;
   }
-  if (n == 0) throw errors::noEnabledTarget;
+  if (n == 0) throw errors::kNoEnabledTarget;
 
   const Eigen::MatrixXd device = colorGenericArrayToMatrix(corrected, n);
   const Eigen::MatrixXd b = colorGenericArrayToMatrix(labs, n);

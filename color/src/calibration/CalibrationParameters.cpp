@@ -12,10 +12,10 @@ namespace errors = calibration_errors;
 
 namespace {
 
-constexpr unsigned int capacity = CalibrationData::targetCapacity_;
+constexpr unsigned int kCapacity = CalibrationData::kTargetCapacity;
 
 // The counts to which the drift-corrected measure of the uniformity target is brought.
-constexpr double uniformityReferenceCounts[3] = {26000.0, 26000.0, 11000.0};
+constexpr double kUniformityReferenceCounts[3] = {26000.0, 26000.0, 11000.0};
 
 bool allFinite(const ColorGeneric& c) {
   return std::isfinite(c.component1) && std::isfinite(c.component2) && std::isfinite(c.component3);
@@ -101,7 +101,7 @@ void CalibrationParameters::computeTargetCorrectionFactor(TargetMeasures current
                               (currentWhite.component2 - currentBlack.component2),
                           (referenceWhite.component3 - referenceBlack.component3) /
                               (currentWhite.component3 - currentBlack.component3));
-  if (!allFinite(span) || !allFinite(currentBlack)) throw errors::invalidBlackWhiteMeasures;
+  if (!allFinite(span) || !allFinite(currentBlack)) throw errors::kInvalidBlackWhiteMeasures;
   offset = currentBlack;
   factor = span;
 }
@@ -110,16 +110,16 @@ void CalibrationParameters::computeTargetCorrectionFactor(TargetMeasures current
 // counts become K = (26000, 26000, 11000).
 void CalibrationParameters::computeUniformityFactor() {
   const unsigned int i = static_cast<unsigned int>(calibrationData.uniformityTargetIndex);
-  if (i >= calibrationData.totTargets || i >= capacity) {
+  if (i >= calibrationData.totTargets || i >= kCapacity) {
     uniformityFactor = ColorGeneric(1.0, 1.0, 1.0);
     return;
   }
   const ColorGeneric corrected =
       driftCorrected(calibrationData.deviceMeasures[i], temperatureDriftParameters);
-  const ColorGeneric factor(uniformityReferenceCounts[0] / corrected.component1,
-                            uniformityReferenceCounts[1] / corrected.component2,
-                            uniformityReferenceCounts[2] / corrected.component3);
-  if (!allFinite(factor)) throw errors::invalidUniformityMeasure;
+  const ColorGeneric factor(kUniformityReferenceCounts[0] / corrected.component1,
+                            kUniformityReferenceCounts[1] / corrected.component2,
+                            kUniformityReferenceCounts[2] / corrected.component3);
+  if (!allFinite(factor)) throw errors::kInvalidUniformityMeasure;
   uniformityFactor = factor;
 }
 
@@ -146,11 +146,11 @@ void CalibrationParameters::computeRGBOffset(ColorIlluminantObserver pair) {
         iMax = static_cast<int>(i);
       }
     }
-    if (iMin < 0 || iMax < 0) throw errors::invalidRGBOffset;
+    if (iMin < 0 || iMax < 0) throw errors::kInvalidRGBOffset;
     const double referenceMin = channel(references.xyz[iMin], k);
     const double referenceMax = channel(references.xyz[iMax], k);
     offset[k] = minimum - (maximum - minimum) / (referenceMax - referenceMin) * referenceMin;
-    if (!std::isfinite(offset[k])) throw errors::invalidRGBOffset;
+    if (!std::isfinite(offset[k])) throw errors::kInvalidRGBOffset;
   }
   rgbOffset = ColorGeneric(offset[0], offset[1], offset[2]);
 }

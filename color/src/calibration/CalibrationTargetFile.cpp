@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CalibrationErrorTexts.h"
+#include "platform/ReadingFile.h"
 
 namespace huemetry {
 
@@ -12,17 +13,18 @@ namespace errors = calibration_errors;
 
 namespace {
 
-constexpr const char* targetFileName = "calibrationTarget.ini";
+constexpr const char* kTargetFileName = "calibrationTarget.ini";
 
-// The format's line buffer held 64 bytes: 62 characters, the line feed and the terminating zero.
-constexpr std::size_t maxLineLength = 62;
+// A target line holds at most 62 characters before its line feed: the format's line buffer is
+// 64 bytes, the line feed and a terminating zero included.
+constexpr std::size_t kMaxLineLength = 62;
 
 bool isSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
 
 // A token as a decimal number: leading white space skipped, the number ends where it can't go
 // on, and a token that doesn't begin with a number is 0.
 double tokenValue(const char* begin, const char* end) {
-  char text[maxLineLength + 1];
+  char text[kMaxLineLength + 1];
   const std::size_t length = static_cast<std::size_t>(end - begin);
   std::memcpy(text, begin, length);
   text[length] = '\0';
@@ -34,7 +36,7 @@ double tokenValue(const char* begin, const char* end) {
 ColorXYZ parseLine(const char* line, std::size_t length) {
   // Read as text: a carriage return before the line feed is not part of the line.
   if (length > 0 && line[length - 1] == '\r') --length;
-  if (length > maxLineLength) throw errors::targetLineTooLong;
+  if (length > kMaxLineLength) throw errors::kTargetLineTooLong;
   double xyz[3] = {0.0, 0.0, 0.0};
   int token = 0;
   std::size_t i = 0;
@@ -46,7 +48,7 @@ ColorXYZ parseLine(const char* line, std::size_t length) {
     ++token;
     if (token >= 4) xyz[token - 4] = tokenValue(line + begin, line + i);
   }
-  if (token < 6) throw errors::targetLineIncomplete;
+  if (token < 6) throw errors::kTargetLineIncomplete;
   return ColorXYZ(xyz[0], xyz[1], xyz[2], ColorIlluminantObserver(ILLUMINANT_D65, OBSERVER_2_DEG));
 }
 
@@ -54,14 +56,15 @@ ColorXYZ parseLine(const char* line, std::size_t length) {
 
 bool readTargetFileText(std::string& text) {
   text.clear();
-  std::FILE* file = std::fopen(targetFileName, "r");
+  // A folder at the path is a file that cannot be opened, as a missing one is: no targets.
+  std::FILE* file = krx_platform::openForReading(kTargetFileName, "r");
   if (file == nullptr) return false;
   char buffer[4096];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) throw errors::cantReadTargetFile;
+  if (failed) throw errors::kCantReadTargetFile;
   return true;
 }
 
@@ -88,7 +91,7 @@ bool loadTargetFile(ColorXYZ* targets, unsigned int capacity, unsigned int& coun
   std::string text;
   if (!readTargetFileText(text)) return false;
   const unsigned int lines = countTargetLines(text);
-  if (lines > capacity) throw errors::tooManyTargets;
+  if (lines > capacity) throw errors::kTooManyTargets;
   parseTargetLines(text, lines, targets);
   count = lines;
   return true;

@@ -19,31 +19,31 @@ void getCalibrationTargetsXYZ(CalibrationTargetIndex index, unsigned int version
                               TargetReferences& references) {
   if (static_cast<unsigned int>(illuminant) > ILLUMINANT_F11 ||
       static_cast<unsigned int>(observer) > OBSERVER_10_DEG) {
-    throw errors::invalidPair;
+    throw errors::kInvalidPair;
   }
   const ColorIlluminantObserver d65TwoDegree(ILLUMINANT_D65, OBSERVER_2_DEG);
   switch (index) {
     case TARGETS_CHART_24:
-      copyReferences(targetTableChart24, chart24Targets, d65TwoDegree, references.xyz);
-      references.count = chart24Targets;
+      copyReferences(kTargetTableChart24, kChart24Targets, d65TwoDegree, references.xyz);
+      references.count = kChart24Targets;
       break;
     case TARGETS_VERSIONED_SET_24: {
-      if (version >= versionedSetVersions) throw errors::invalidTargetVersion;
+      if (version >= kVersionedSetVersions) throw errors::kInvalidTargetVersion;
       const unsigned int slot = static_cast<unsigned int>(illuminant) * 2 + observer;
-      copyReferences(versionedTargetTable(version, slot), versionedSetTargets,
+      copyReferences(versionedTargetTable(version, slot), kVersionedSetTargets,
                      ColorIlluminantObserver(illuminant, observer), references.xyz);
-      references.count = versionedSetTargets;
+      references.count = kVersionedSetTargets;
       break;
     }
     case TARGETS_SET_3:
-      copyReferences(targetTableSet3, set3Targets, d65TwoDegree, references.xyz);
-      references.count = set3Targets;
+      copyReferences(kTargetTableSet3, kSet3Targets, d65TwoDegree, references.xyz);
+      references.count = kSet3Targets;
       break;
     case TARGETS_FROM_FILE:
-      loadTargetFile(references.xyz, CalibrationData::targetCapacity_, references.count);
+      loadTargetFile(references.xyz, CalibrationData::kTargetCapacity, references.count);
       break;
     default:
-      throw errors::invalidTargetIndex;
+      throw errors::kInvalidTargetIndex;
   }
 }
 
@@ -51,7 +51,7 @@ void getSelectedTargetsXYZ(const CalibrationData& data, ColorIlluminantObserver 
                            TargetReferences& references) {
   getCalibrationTargetsXYZ(data.targetIndex, data.targetVersion, pair.illuminant, pair.observer,
                            references);
-  if (references.count != data.totTargets) throw errors::measuresMismatch;
+  if (references.count != data.totTargets) throw errors::kMeasuresMismatch;
 }
 
 }  // namespace huemetry

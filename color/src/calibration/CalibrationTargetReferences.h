@@ -9,7 +9,7 @@
 namespace huemetry {
 
 struct TargetReferences {
-  ColorXYZ xyz[CalibrationData::targetCapacity_];
+  ColorXYZ xyz[CalibrationData::kTargetCapacity];
   unsigned int count = 0;
 };
 

@@ -6,7 +6,7 @@ namespace {
 
 // Reference XYZ of the versioned 24-target set under D65 / 2 degree, one table per version:
 // target 0 white, 1 black, 2 to 8 greys of rising lightness, 9 to 23 chromatic.
-constexpr TargetReference versionedD65Tables[versionedSetVersions][versionedSetTargets] = {
+constexpr TargetReference kVersionedD65Tables[kVersionedSetVersions][kVersionedSetTargets] = {
     {
       {91.504, 96.417, 101.787},  // 0
       {0.483, 0.477, 0.457},  // 1
@@ -63,7 +63,7 @@ constexpr TargetReference versionedD65Tables[versionedSetVersions][versionedSetT
 
 // The white target (target 0) of the versioned set under every pair, by slot
 // illuminant x 2 + observer.
-constexpr TargetReference versionedWhites[versionedSetVersions][illuminantObserverPairs] = {
+constexpr TargetReference kVersionedWhites[kVersionedSetVersions][kIlluminantObserverPairs] = {
     {
       {106.491, 96.667, 33.376},  // slot 0: A / 2
       {107.69, 96.613, 32.956},  // slot 1: A / 10
@@ -102,10 +102,10 @@ constexpr TargetReference versionedWhites[versionedSetVersions][illuminantObserv
     },
 };
 
-constexpr unsigned int d65TwoDegreeSlot = 8;
+constexpr unsigned int kD65TwoDegreeSlot = 8;
 
 // Bradford cone response matrix (Lam 1985; as given by Lindbloom and used by ICC v4).
-constexpr double bradford[3][3] = {
+constexpr double kBradford[3][3] = {
     {0.8951, 0.2664, -0.1614},
     {-0.7502, 1.7135, 0.0367},
     {0.0389, -0.0685, 1.0296},
@@ -150,18 +150,18 @@ constexpr Vector3 vector(const TargetReference& xyz) { return Vector3{{xyz.X, xy
 // ratio of the destination white's to the source white's; XYZ' = B^-1 * cone'.
 constexpr TargetReference adapt(const TargetReference& value, const TargetReference& sourceWhite,
                                 const TargetReference& destinationWhite) {
-  const Vector3 cone = multiply(bradford, vector(value));
-  const Vector3 sourceCone = multiply(bradford, vector(sourceWhite));
-  const Vector3 destinationCone = multiply(bradford, vector(destinationWhite));
+  const Vector3 cone = multiply(kBradford, vector(value));
+  const Vector3 sourceCone = multiply(kBradford, vector(sourceWhite));
+  const Vector3 destinationCone = multiply(kBradford, vector(destinationWhite));
   Vector3 scaled{};
   for (int i = 0; i < 3; ++i) scaled.v[i] = cone.v[i] * (destinationCone.v[i] / sourceCone.v[i]);
-  const Matrix3 back = inverse(bradford);
+  const Matrix3 back = inverse(kBradford);
   const Vector3 r = multiply(back.m, scaled);
   return TargetReference{r.v[0], r.v[1], r.v[2]};
 }
 
 struct VersionedTables {
-  TargetReference table[versionedSetVersions][illuminantObserverPairs][versionedSetTargets];
+  TargetReference table[kVersionedSetVersions][kIlluminantObserverPairs][kVersionedSetTargets];
 };
 
 // Only the white target is given under the pairs other than D65 / 2 degree. Targets 1 to 23
@@ -170,13 +170,13 @@ struct VersionedTables {
 // the given white itself. Computed once, while the library is compiled.
 constexpr VersionedTables buildVersionedTables() {
   VersionedTables r{};
-  for (unsigned int version = 0; version < versionedSetVersions; ++version) {
-    const TargetReference& sourceWhite = versionedD65Tables[version][0];
-    for (unsigned int slot = 0; slot < illuminantObserverPairs; ++slot) {
-      const TargetReference& destinationWhite = versionedWhites[version][slot];
-      for (unsigned int target = 0; target < versionedSetTargets; ++target) {
-        const TargetReference& measured = versionedD65Tables[version][target];
-        if (slot == d65TwoDegreeSlot) {
+  for (unsigned int version = 0; version < kVersionedSetVersions; ++version) {
+    const TargetReference& sourceWhite = kVersionedD65Tables[version][0];
+    for (unsigned int slot = 0; slot < kIlluminantObserverPairs; ++slot) {
+      const TargetReference& destinationWhite = kVersionedWhites[version][slot];
+      for (unsigned int target = 0; target < kVersionedSetTargets; ++target) {
+        const TargetReference& measured = kVersionedD65Tables[version][target];
+        if (slot == kD65TwoDegreeSlot) {
           r.table[version][slot][target] = measured;
         } else if (target == 0) {
           r.table[version][slot][target] = destinationWhite;
@@ -189,13 +189,13 @@ constexpr VersionedTables buildVersionedTables() {
   return r;
 }
 
-constexpr VersionedTables versionedTables = buildVersionedTables();
+constexpr VersionedTables kVersionedTables = buildVersionedTables();
 
 }  // namespace
 
 // The 24-target chart under D65 / 2 degree: patches 0 to 17 chromatic, 18 to 23 neutrals from
 // white to black.
-const TargetReference targetTableChart24[chart24Targets] = {
+const TargetReference kTargetTableChart24[kChart24Targets] = {
     {11.53720671, 10.48547264, 7.645313484},  // 0
     {36.15587193, 34.03456696, 25.0059648},  // 1
     {17.992001, 19.79092624, 34.70036226},  // 2
@@ -223,14 +223,14 @@ const TargetReference targetTableChart24[chart24Targets] = {
 };
 
 // The 3-target set under D65 / 2 degree.
-const TargetReference targetTableSet3[set3Targets] = {
+const TargetReference kTargetTableSet3[kSet3Targets] = {
     {68.1771, 71.7539, 74.1144},  // 0
     {6.76, 7.0763, 8.0652},  // 1
     {45.9855, 47.3137, 35.3237},  // 2
 };
 
 const TargetReference* versionedTargetTable(unsigned int version, unsigned int slot) {
-  return versionedTables.table[version][slot];
+  return kVersionedTables.table[version][slot];
 }
 
 }  // namespace huemetry

@@ -10,15 +10,15 @@ struct TargetReference {
   double Z;
 };
 
-inline constexpr unsigned int chart24Targets = 24;
-inline constexpr unsigned int set3Targets = 3;
-inline constexpr unsigned int versionedSetTargets = 24;
-inline constexpr unsigned int versionedSetVersions = 2;
-inline constexpr unsigned int illuminantObserverPairs = 16;
+inline constexpr unsigned int kChart24Targets = 24;
+inline constexpr unsigned int kSet3Targets = 3;
+inline constexpr unsigned int kVersionedSetTargets = 24;
+inline constexpr unsigned int kVersionedSetVersions = 2;
+inline constexpr unsigned int kIlluminantObserverPairs = 16;
 
 // Both under D65 / 2 degree only.
-extern const TargetReference targetTableChart24[chart24Targets];
-extern const TargetReference targetTableSet3[set3Targets];
+extern const TargetReference kTargetTableChart24[kChart24Targets];
+extern const TargetReference kTargetTableSet3[kSet3Targets];
 
 // The 24 references of the versioned set in `version` (0 or 1) under the pair of `slot`
 // (illuminant x 2 + observer, 0 to 15); the caller checks both.

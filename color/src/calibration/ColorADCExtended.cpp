@@ -8,8 +8,8 @@ namespace {
 
 // The doubles nearest 1/3 and 1/6: matrices already fitted and stored in devices hold for
 // exactly these powers.
-constexpr double oneThird = 0.3333333333333333;
-constexpr double oneSixth = 0.16666666666666666;
+constexpr double kOneThird = 0.3333333333333333;
+constexpr double kOneSixth = 0.16666666666666666;
 
 // max(c, 0), where a value that is not a number also becomes 0.
 double nonNegative(double c) { return c > 0.0 ? c : 0.0; }
@@ -27,12 +27,12 @@ ColorADCExtended::ColorADCExtended(ColorGeneric value) {
   terms[0] = r;
   terms[1] = g;
   terms[2] = b;
-  terms[3] = std::pow(r, oneThird);
-  terms[4] = std::pow(g, oneThird);
-  terms[5] = std::pow(b, oneThird);
-  terms[6] = std::pow(r * g, oneSixth);
-  terms[7] = std::pow(g * b, oneSixth);
-  terms[8] = std::pow(r * b, oneSixth);
+  terms[3] = std::pow(r, kOneThird);
+  terms[4] = std::pow(g, kOneThird);
+  terms[5] = std::pow(b, kOneThird);
+  terms[6] = std::pow(r * g, kOneSixth);
+  terms[7] = std::pow(g * b, kOneSixth);
+  terms[8] = std::pow(r * b, kOneSixth);
   terms[9] = 1.0;
 }
 

@@ -3,7 +3,7 @@
 namespace huemetry {
 
 // Factors measured on the sensor; 1.0 to within 0.0002 at 25 degrees.
-const double defaultTemperatureDriftLUT[defaultTemperatureDriftRows][4] = {
+const double kDefaultTemperatureDriftLUT[kDefaultTemperatureDriftRows][4] = {
     {13.0, 0.98178, 0.981961, 0.999208},   {14.0, 0.982382, 0.982632, 0.998803},
     {15.0, 0.98321, 0.98347, 0.998316},    {16.0, 0.984091, 0.984371, 0.997883},
     {17.0, 0.985127, 0.985478, 0.997586},  {18.0, 0.986425, 0.986753, 0.997448},

@@ -3,9 +3,9 @@
 
 namespace huemetry {
 
-inline constexpr unsigned int defaultTemperatureDriftRows = 31;
+inline constexpr unsigned int kDefaultTemperatureDriftRows = 31;
 
 // {temperature in degrees Celsius, factor of channel 1, channel 2, channel 3}
-extern const double defaultTemperatureDriftLUT[defaultTemperatureDriftRows][4];
+extern const double kDefaultTemperatureDriftLUT[kDefaultTemperatureDriftRows][4];
 
 }  // namespace huemetry

@@ -10,6 +10,7 @@
 
 #include "CalibrationErrorTexts.h"
 #include "DefaultTemperatureDriftTable.h"
+#include "platform/ReadingFile.h"
 
 namespace huemetry {
 
@@ -17,17 +18,17 @@ namespace errors = calibration_errors;
 
 namespace {
 
-constexpr unsigned int capacity = TemperatureDriftParameters::lutCapacity_;
+constexpr unsigned int kCapacity = TemperatureDriftParameters::kLutCapacity;
 
-bool rowCountInRange(unsigned int n) { return n >= 1 && n <= capacity; }
+bool rowCountInRange(unsigned int n) { return n >= 1 && n <= kCapacity; }
 
 // --- Reading the drift table file -----------------------------------------------------------
 // The file is a sequence of words and numbers separated by any white space, line ends included.
 // Every token is bounded, so that neither a long word nor a long number is cut and its rest
 // read as the next token.
 
-constexpr std::size_t maxWordLength = 127;
-constexpr std::size_t maxNumberLength = 63;
+constexpr std::size_t kMaxWordLength = 127;
+constexpr std::size_t kMaxNumberLength = 63;
 
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -87,8 +88,8 @@ class FileCloser {
 TemperatureDriftLUTBounds::TemperatureDriftLUTBounds() : minTemperature(0.0), maxTemperature(0.0) {}
 
 TemperatureDriftParameters::TemperatureDriftParameters() : lut{}, totLUTEntries(0), lutBounds() {
-  setTemperatureDriftLUT(const_cast<double*>(&defaultTemperatureDriftLUT[0][0]),
-                         defaultTemperatureDriftRows);
+  setTemperatureDriftLUT(const_cast<double*>(&kDefaultTemperatureDriftLUT[0][0]),
+                         kDefaultTemperatureDriftRows);
 }
 
 TemperatureDriftParameters::TemperatureDriftParameters(double* rows, unsigned int n)
@@ -99,12 +100,12 @@ TemperatureDriftParameters::TemperatureDriftParameters(double* rows, unsigned in
 TemperatureDriftParameters::TemperatureDriftParameters(TemperatureDriftLUTBounds bounds,
                                                        unsigned int n)
     : lut{}, totLUTEntries(n), lutBounds(bounds) {
-  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
+  if (!rowCountInRange(n)) throw errors::kInvalidStepNumber;
   setTemperatureStepsGivenLUTBounds();
 }
 
 void TemperatureDriftParameters::setTemperatureDriftLUT(double* rows, unsigned int n) {
-  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
+  if (!rowCountInRange(n)) throw errors::kInvalidStepNumber;
   // The rows may be this table's own, moved by a row or more.
   std::memmove(lut, rows, sizeof(double) * 4 * n);
   totLUTEntries = n;
@@ -112,8 +113,8 @@ void TemperatureDriftParameters::setTemperatureDriftLUT(double* rows, unsigned i
   lutBounds.maxTemperature = lut[n - 1][0];
 }
 
-// Kept as the devices' tables were made: the step divides the span by the row count, not by
-// the number of intervals, so the last row lies one step below the upper bound.
+// The step divides the span by the row count, not by the number of intervals, so the last row
+// lies one step below the upper bound: the tables stored in devices are laid out this way.
 void TemperatureDriftParameters::setTemperatureStepsGivenLUTBounds() {
   const double step = (lutBounds.maxTemperature - lutBounds.minTemperature) / totLUTEntries;
   for (unsigned int i = 0; i < totLUTEntries; ++i) {
@@ -124,8 +125,8 @@ void TemperatureDriftParameters::setTemperatureStepsGivenLUTBounds() {
 void TemperatureDriftParameters::computeTemperatureIndex(double temperature, unsigned int& lower,
                                                          unsigned int& upper) const {
   const unsigned int n = totLUTEntries;
-  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
-  if (std::isnan(temperature)) throw errors::invalidTemperature;
+  if (!rowCountInRange(n)) throw errors::kInvalidStepNumber;
+  if (std::isnan(temperature)) throw errors::kInvalidTemperature;
   const double minimum = lutBounds.minTemperature;
   // Both comparisons are strict: a temperature equal to a bound is bracketed below.
   if (minimum > temperature) {
@@ -135,7 +136,7 @@ void TemperatureDriftParameters::computeTemperatureIndex(double temperature, uns
   } else {
     const double offset = temperature - minimum;
     // Bounds wider than the rows in use (or not numbers) would put the lower row past them.
-    if (!(offset < n)) throw errors::temperatureOutsideLUT;
+    if (!(offset < n)) throw errors::kTemperatureOutsideLUT;
     lower = static_cast<unsigned int>(std::floor(offset));
     upper = static_cast<unsigned int>(std::floor(temperature - minimum + 1.0));
     if (upper >= n) upper = n - 1;
@@ -165,37 +166,38 @@ ColorGeneric TemperatureDriftParameters::getTemperatureDriftScalingFactor(
 }
 
 void TemperatureDriftParameters::setTemperatureDriftLUT(const char* path) {
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) throw errors::cantOpenDriftFile;
+  // A folder at the path is a file that cannot be opened, as a missing one is.
+  std::FILE* file = krx_platform::openForReading(path, "r");
+  if (file == nullptr) throw errors::kCantOpenDriftFile;
   FileCloser closer(file);
 
   skipLine(file);  // the title, whatever it says
   std::string token;
   std::int32_t steps = 0;
-  if (!readToken(file, maxWordLength, errors::invalidDriftFile, token) ||
-      !readToken(file, maxNumberLength, errors::invalidStepNumber, token) ||
-      !parseInt32(token, steps) || steps < 1 || steps > static_cast<std::int32_t>(capacity)) {
-    throw errors::invalidStepNumber;
+  if (!readToken(file, kMaxWordLength, errors::kInvalidDriftFile, token) ||
+      !readToken(file, kMaxNumberLength, errors::kInvalidStepNumber, token) ||
+      !parseInt32(token, steps) || steps < 1 || steps > static_cast<std::int32_t>(kCapacity)) {
+    throw errors::kInvalidStepNumber;
   }
   double scale = 0.0;
-  if (!readToken(file, maxWordLength, errors::invalidDriftFile, token) ||
-      !readToken(file, maxNumberLength, errors::invalidScale, token) ||
+  if (!readToken(file, kMaxWordLength, errors::kInvalidDriftFile, token) ||
+      !readToken(file, kMaxNumberLength, errors::kInvalidScale, token) ||
       !parseFinite(token, scale) || scale == 0.0) {
-    throw errors::invalidScale;
+    throw errors::kInvalidScale;
   }
 
   const unsigned int n = static_cast<unsigned int>(steps);
-  double rows[capacity][4];
+  double rows[kCapacity][4];
   for (unsigned int i = 0; i < n; ++i) {
-    if (!readToken(file, maxNumberLength, errors::invalidDriftFile, token) ||
+    if (!readToken(file, kMaxNumberLength, errors::kInvalidDriftFile, token) ||
         !parseFinite(token, rows[i][0])) {
-      throw errors::invalidDriftFile;
+      throw errors::kInvalidDriftFile;
     }
     for (int c = 1; c <= 3; ++c) {
       std::int32_t count = 0;
-      if (!readToken(file, maxNumberLength, errors::invalidDriftFile, token) ||
+      if (!readToken(file, kMaxNumberLength, errors::kInvalidDriftFile, token) ||
           !parseInt32(token, count)) {
-        throw errors::invalidDriftFile;
+        throw errors::kInvalidDriftFile;
       }
       rows[i][c] = static_cast<double>(count) / scale;
     }
@@ -209,24 +211,24 @@ void TemperatureDriftParameters::setTemperatureDriftLUT(const char* path) {
 
 void TemperatureDriftParameters::exportTemperatureDriftLUT(const char* path, double scale) const {
   const unsigned int n = totLUTEntries;
-  if (!rowCountInRange(n)) throw errors::invalidStepNumber;
+  if (!rowCountInRange(n)) throw errors::kInvalidStepNumber;
   // Everything is checked before the file is touched: a refused table writes nothing.
   char scaleText[64];
   std::snprintf(scaleText, sizeof scaleText, "%10.1f", scale);
   const double scaleAsRead = std::strtod(scaleText, nullptr);
-  if (!std::isfinite(scaleAsRead) || scaleAsRead == 0.0) throw errors::invalidScale;
-  std::int32_t counts[capacity][3];
+  if (!std::isfinite(scaleAsRead) || scaleAsRead == 0.0) throw errors::kInvalidScale;
+  std::int32_t counts[kCapacity][3];
   for (unsigned int i = 0; i < n; ++i) {
-    if (!std::isfinite(lut[i][0])) throw errors::driftValueOutOfRange;
+    if (!std::isfinite(lut[i][0])) throw errors::kDriftValueOutOfRange;
     for (int c = 0; c < 3; ++c) {
       const double scaled = std::floor(scale * lut[i][c + 1] + 0.5);
-      if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) throw errors::driftValueOutOfRange;
+      if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) throw errors::kDriftValueOutOfRange;
       counts[i][c] = static_cast<std::int32_t>(scaled);
     }
   }
 
   std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) throw errors::cantOpenDriftFile;
+  if (file == nullptr) throw errors::kCantOpenDriftFile;
   bool written = std::fprintf(file, "TEMPERATURE DRIFT LUT\n") >= 0 &&
                  std::fprintf(file, "STEPS %d\n", static_cast<int>(n)) >= 0 &&
                  std::fprintf(file, "SCALE %s\n", scaleText) >= 0;
@@ -235,7 +237,7 @@ void TemperatureDriftParameters::exportTemperatureDriftLUT(const char* path, dou
                            counts[i][2]) >= 0;
   }
   const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw errors::cantWriteDriftFile;
+  if (!written || !closed) throw errors::kCantWriteDriftFile;
 }
 
 }  // namespace huemetry

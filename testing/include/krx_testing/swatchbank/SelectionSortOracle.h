@@ -1,6 +1,6 @@
 #pragma once
-// The database's sort exactly as it has always been written: a selection sort that, for each
-// position k, exchanges item k with the first item of [k, n) whose key comes first. O(n^2);
+// The selection sort whose order the database's sort gives, written out literally: for each
+// position k, exchange item k with the first item of [k, n) whose key comes first. O(n^2);
 // the tests hold the library's own sort against it, and the benchmark times both.
 
 #include <cstring>

@@ -65,12 +65,12 @@ void expectLimit(ThresholdLimit expected, ThresholdLimit actual, const std::stri
 }
 
 // Each test leaves the process-wide difference mode as a fresh process has it.
-class ThresholdQueries : public ::testing::Test {
+class ColorSpaceQueries : public ::testing::Test {
  protected:
   void TearDown() override { ColorLab::setColorLabDifferenceMode(DE_1976); }
 };
 
-TEST_F(ThresholdQueries, EveryClassAnswersItsTableByStaticQueryAndByColorSpace) {
+TEST_F(ColorSpaceQueries, EveryClassAnswersItsTableByStaticQueryAndByColorSpace) {
   for (const ClassTable& table : kTables) {
     for (ThresholdCoordinate coordinate : kAllCoordinates) {
       const std::string where = std::string(table.className) + " coordinate " + std::to_string(coordinate);
@@ -83,7 +83,7 @@ TEST_F(ThresholdQueries, EveryClassAnswersItsTableByStaticQueryAndByColorSpace) 
   }
 }
 
-TEST_F(ThresholdQueries, CoordinatesOutsideTheEnumerationHaveNoRow) {
+TEST_F(ColorSpaceQueries, CoordinatesOutsideTheEnumerationHaveNoRow) {
   for (const ClassTable& table : kTables) {
     for (int coordinate : {8, -1, 1 << 30}) {
       const auto c = static_cast<ThresholdCoordinate>(coordinate);
@@ -98,7 +98,7 @@ TEST_F(ThresholdQueries, CoordinatesOutsideTheEnumerationHaveNoRow) {
               "-1, coordinate 8");
 }
 
-TEST_F(ThresholdQueries, LabTotalDifferenceIsNamedAfterTheCurrentDifferenceMode) {
+TEST_F(ColorSpaceQueries, LabTotalDifferenceIsNamedAfterTheCurrentDifferenceMode) {
   const struct {
     ColorLabDifferenceMode mode;
     const char* name;
@@ -116,7 +116,7 @@ TEST_F(ThresholdQueries, LabTotalDifferenceIsNamedAfterTheCurrentDifferenceMode)
   }
 }
 
-TEST_F(ThresholdQueries, ColorSpacesWithoutATableAnswerZeroLimitsAndEmptyNames) {
+TEST_F(ColorSpaceQueries, ColorSpacesWithoutATableAnswerZeroLimitsAndEmptyNames) {
   // -1 is no color space, yet its limits are those of L*a*b*; its names are empty.
   for (ThresholdCoordinate coordinate : kAllCoordinates) {
     expectLimit(kTables[0].limits[coordinate], getThresholdLimit(static_cast<ColorSpace>(-1), coordinate),
@@ -133,7 +133,7 @@ TEST_F(ThresholdQueries, ColorSpacesWithoutATableAnswerZeroLimitsAndEmptyNames) 
   }
 }
 
-TEST_F(ThresholdQueries, ColorSpaceNames) {
+TEST_F(ColorSpaceQueries, ColorSpaceNames) {
   const char* const names[] = {"Generic", "CIE XYZ",    "CIE L*a*b*", "HUNTER L*a*b*",
                                "CIE L*u*v*", "CIE L*C*h*", "sRGB",      "Yxy",
                                "YUV",     "Yellowness", "Raw ADC"};
@@ -146,7 +146,7 @@ TEST_F(ThresholdQueries, ColorSpaceNames) {
 }
 
 // Callers that load the library by name find the three queries under their plain names.
-TEST_F(ThresholdQueries, QueriesAreExportedUnderPlainNames) {
+TEST_F(ColorSpaceQueries, QueriesAreExportedUnderPlainNames) {
   void* lib = dlopen(HUEMETRY_FILE, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(nullptr, lib);
   auto spaceName = reinterpret_cast<const char* (*)(ColorSpace)>(dlsym(lib, "getColorSpaceName"));

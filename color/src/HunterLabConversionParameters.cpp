@@ -5,7 +5,8 @@
 //   <label> <X offset> <Y offset> <Z offset>
 //
 // Labels carry no meaning; words and numbers are separated by any white space, line ends
-// (LF or CRLF) included. Numbers are single precision, as the files have always been read.
+// (LF or CRLF) included. Numbers are single precision, as the format defines them: a number
+// keeps only the value a float gives it.
 
 #include <cctype>
 #include <cmath>
