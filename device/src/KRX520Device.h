@@ -102,6 +102,34 @@ class KRX520Device {
 
   SerialLink& port();
 
+  // ---- Connection --------------------------------------------------------------------------
+
+  // The value a device of this family answers in control register 9.
+  static constexpr std::uint32_t kIdentificationValue = 0x3235584Bu;
+
+  // Connects on `port`, or, when `port` is empty, on the first present serial port whose device
+  // answers the handshake and, when `serialNumber` is not 0, reports that serial number. Present
+  // ports are tried in the order of the decimal number that ends their name (/dev/ttyUSB3
+  // before /dev/ttyACM12; equal numbers in the order the system lists them), those whose name
+  // ends in no digit after them. Prints "Available ports:", each candidate and each attempt on
+  // standard output. Throws KRX520Exception 8 on an object that is connected already (before
+  // anything is printed; the connection stays as it was), and 2 when no candidate yields a
+  // device. Every failed attempt leaves no polling thread and the port closed.
+  void connect(const std::string& port, int serialNumber);
+  // connect(port, 0).
+  void connectToPort(const std::string& port);
+  // connect("", serialNumber).
+  void connectBySerialNumber(int serialNumber);
+  // Whether the port is open and the device answers the handshake now (within 500 ms).
+  bool isConnected() noexcept;
+  // Stops the polling thread, closes the port and forgets the firmware version; does nothing
+  // when no polling thread runs. The port name and the block size stay. An exception of the
+  // port's close passes on. Not from the polling thread itself.
+  void disconnect();
+  // The port of the last successful connect; empty before one and after a connect that found
+  // no device.
+  std::string getPortName() const;
+
  private:
   friend void pollLoop(KRX520Device* device);
 
@@ -129,6 +157,11 @@ class KRX520Device {
   void sendPage(std::size_t pageSize);
   bool readPageBytes(std::uint8_t* into, std::size_t count);
   void pollingEnded();
+
+  // One connect attempt on `name`; false when it failed, leaving no thread and the port closed.
+  bool tryPort(const std::string& name, int serialNumber);
+  void abandonAttempt();
+  void setPortName(const std::string& name);
 
   // Takes the oldest of this object's button frames that no button wait has taken yet. A frame
   // of `button` resets the event and gives its value.
@@ -164,6 +197,7 @@ class KRX520Device {
   std::mutex firmwareMutex;
   huemetry::Version firmwareVersion{};
   bool firmwareVersionKnown = false;
+  mutable std::mutex portNameMutex;
   std::string portName;
   std::atomic<std::int32_t> eepromBlockSize{16};
 };

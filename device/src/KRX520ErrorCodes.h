@@ -13,7 +13,7 @@ enum ErrorCode : int {
   MAX_TIME_IS_255 = 5,
   REQUEST_TIMEOUT = 6,
   UNCLAIMED_DATA_ON_SERIAL = 7,  // kept in the vocabulary; nothing raises it
-  RESOURCE_BUSY = 8,             // kept in the vocabulary; nothing raises it
+  RESOURCE_BUSY = 8,             // connect on an object that is connected already
   UNATTENDED_FIRST_UP = 9,
   UNATTENDED_FIRST_DOWN = 10,
   UNATTENDED_SECOND_UP = 11,  // kept in the vocabulary; nothing raises it

@@ -1,0 +1,380 @@
+// Connecting to the emulated device: the candidate ports and their order, the lines printed on
+// standard output, the attempt on each port, the connection test and disconnecting. Present
+// ports are emulated devices, reached through the library's port lister under names of the
+// test's choosing (links in a temporary folder).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "krx520_emulator/RegisterMap.h"
+#include "krx_testing/TemporaryFolder.h"
+#include "krx_testing/krx520_device_library/DeviceTestSupport.h"
+#include "platform/Serial.h"
+
+namespace krx520_device_test {
+namespace {
+
+using krx520_device_library::test_hooks::SerialPortDescription;
+using krx520_device_library::test_hooks::setSerialPortLister;
+
+constexpr std::uint32_t kAnotherIdentification = 0x12345678u;
+
+// The lines a piece of work prints on standard output.
+class CapturedOutput {
+ public:
+  explicit CapturedOutput(const std::string& file) {
+    std::cout.flush();
+    std::fflush(stdout);
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    saved_ = ::dup(STDOUT_FILENO);
+    if (fd_ < 0 || saved_ < 0 || ::dup2(fd_, STDOUT_FILENO) < 0) {
+      throw std::runtime_error("cannot capture standard output");
+    }
+    path_ = file;
+  }
+  ~CapturedOutput() { restore(); }
+
+  std::vector<std::string> lines() {
+    restore();
+    std::ifstream in(path_);
+    std::vector<std::string> result;
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::cout.flush();
+    std::fflush(stdout);
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+    ::close(fd_);
+    saved_ = -1;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  int saved_ = -1;
+};
+
+// Threads of this process: the emulators' and, while one runs, the polling thread.
+std::size_t threadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// Whether nobody holds `port` open: the serial layer opens ports exclusively.
+bool isFree(const std::string& port) {
+  serial::Serial probe;
+  probe.setPort(port);
+  try {
+    probe.open();
+  } catch (const serial::SerialException&) {
+    return false;
+  }
+  probe.close();
+  return true;
+}
+
+class Connection : public ::testing::Test {
+ protected:
+  Connection() {
+    useOwnButtonEvent();
+    device = std::make_unique<KRX520Device>();
+  }
+  ~Connection() override { setSerialPortLister(nullptr); }
+
+  // Makes the system list `ports` as its present serial ports, in this order.
+  void listPorts(const std::vector<std::string>& ports) {
+    setSerialPortLister([ports] {
+      std::vector<SerialPortDescription> list;
+      for (const std::string& port : ports) list.push_back({port, "emulated", "pty"});
+      return list;
+    });
+  }
+
+  // A name for `emulator`'s port in the test's folder.
+  std::string nameFor(const EmulatedDevice& emulator, const std::string& name) {
+    const std::string path = folder.file(name);
+    std::filesystem::create_symlink(emulator.portName(), path);
+    return path;
+  }
+
+  // The code `operation` throws and the lines it prints.
+  struct Outcome {
+    int code;
+    std::vector<std::string> lines;
+  };
+  Outcome run(const std::function<void()>& operation) {
+    CapturedOutput output(folder.file("stdout-" + std::to_string(runs++)));
+    const int code = codeOf(operation);
+    return {code, output.lines()};
+  }
+
+  krx_testing::TemporaryFolder folder;
+  std::unique_ptr<KRX520Device> device;
+  int runs = 0;
+};
+
+// The emulator keeps its own copy of the value, so that it stays independent of the library.
+TEST(DeviceIdentification, LibraryAndEmulatedDeviceAgree) {
+  EXPECT_EQ(krx520_emulator::kIdentificationValue, KRX520Device::kIdentificationValue);
+}
+
+TEST_F(Connection, WithoutPresentPortsOnlyTheHeaderIsPrinted) {
+  listPorts({});
+  const Outcome outcome = run([&] { device->connectToPort(""); });
+  EXPECT_EQ(2, outcome.code);
+  EXPECT_EQ(std::vector<std::string>{"Available ports:"}, outcome.lines);
+  EXPECT_EQ("", device->getPortName());
+}
+
+// Listed as ttyUSB12, console, ttyUSB3, ttyACM4, ttyACM3: tried in the order 3, 3, 4, 12 (the
+// two 3s as listed), then the one without a number, which is the only device of the family.
+TEST_F(Connection, PortsAreTriedInTheOrderOfTheNumberEndingTheirName) {
+  EmulatedDevice usb12, console, usb3, acm4, acm3;
+  for (EmulatedDevice* other : {&usb12, &usb3, &acm4, &acm3}) {
+    other->setIdentificationValue(kAnotherIdentification);
+  }
+  const std::string usb12Name = nameFor(usb12, "ttyUSB12");
+  const std::string consoleName = nameFor(console, "console");
+  const std::string usb3Name = nameFor(usb3, "ttyUSB3");
+  const std::string acm4Name = nameFor(acm4, "ttyACM4");
+  const std::string acm3Name = nameFor(acm3, "ttyACM3");
+  listPorts({usb12Name, consoleName, usb3Name, acm4Name, acm3Name});
+
+  const Outcome outcome = run([&] { device->connectToPort(""); });
+  EXPECT_EQ(-1, outcome.code);
+  const std::vector<std::string> expected = {
+      "Available ports:",
+      "0 - " + usb3Name,
+      "1 - " + acm3Name,
+      "2 - " + acm4Name,
+      "3 - " + usb12Name,
+      "4 - " + consoleName,
+      "Try connecting on port " + usb3Name,
+      "Try connecting on port " + acm3Name,
+      "Try connecting on port " + acm4Name,
+      "Try connecting on port " + usb12Name,
+      "Try connecting on port " + consoleName,
+  };
+  EXPECT_EQ(expected, outcome.lines);
+  EXPECT_EQ(consoleName, device->getPortName());
+  EXPECT_TRUE(device->isConnected());
+
+  // Each other device was asked for its identification only, and its port was closed again.
+  for (EmulatedDevice* other : {&usb12, &usb3, &acm4, &acm3}) {
+    const auto log = other->requests();
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(9, log[0].frame.address);
+    EXPECT_TRUE(isFree(other->portName()));
+  }
+  // Without a serial number to match: the handshake, then the block size.
+  const auto log = console.requests();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(9, log[0].frame.address);
+  EXPECT_EQ(40, log[1].frame.address);
+  EXPECT_FALSE(isFree(console.portName()));
+}
+
+TEST_F(Connection, AnotherSerialNumberIsClosedAndTheScanGoesOn) {
+  EmulatedDevice first, second;
+  first.setSerialNumber(111);
+  second.setSerialNumber(222);
+  const std::string firstName = nameFor(first, "ttyUSB1");
+  const std::string secondName = nameFor(second, "ttyUSB2");
+  listPorts({firstName, secondName});
+
+  const Outcome outcome = run([&] { device->connectBySerialNumber(222); });
+  EXPECT_EQ(-1, outcome.code);
+  const std::vector<std::string> expected = {
+      "Available ports:", "0 - " + firstName, "1 - " + secondName,
+      "Try connecting on port " + firstName, "Try connecting on port " + secondName};
+  EXPECT_EQ(expected, outcome.lines);
+  EXPECT_EQ(secondName, device->getPortName());
+  const auto log = first.requests();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ(9, log[0].frame.address);
+  EXPECT_EQ(13, log[1].frame.address);
+  EXPECT_TRUE(isFree(first.portName()));
+  device->disconnect();
+
+  // No device with that number: code 2, and the name of the last connection is gone.
+  EXPECT_EQ(2, run([&] { device->connectBySerialNumber(333); }).code);
+  EXPECT_EQ("", device->getPortName());
+  EXPECT_TRUE(isFree(first.portName()));
+  EXPECT_TRUE(isFree(second.portName()));
+}
+
+TEST_F(Connection, APortGivenByNameIsTriedAsGiven) {
+  EmulatedDevice emulator;
+  listPorts({});  // not looked at
+  const Outcome outcome = run([&] { device->connectToPort(emulator.portName()); });
+  EXPECT_EQ(-1, outcome.code);
+  const std::vector<std::string> expected = {"Available ports:", "0 - " + emulator.portName(),
+                                             "Try connecting on port " + emulator.portName()};
+  EXPECT_EQ(expected, outcome.lines);
+  EXPECT_EQ(emulator.portName(), device->getPortName());
+
+  auto other = std::make_unique<KRX520Device>();
+  const std::string missing = folder.file("ttyUSB9");
+  const Outcome none = run([&] { other->connectToPort(missing); });
+  EXPECT_EQ(2, none.code);
+  const std::vector<std::string> tried = {"Available ports:", "0 - " + missing,
+                                          "Try connecting on port " + missing};
+  EXPECT_EQ(tried, none.lines);
+  EXPECT_EQ("", other->getPortName());
+}
+
+// Register 40 tells the block size; a device that fails to tell it moves pages of 16 bytes.
+TEST_F(Connection, BlockSizeFromControlRegister40) {
+  struct Case {
+    const char* what;
+    std::int8_t status;
+    bool answers;
+    int blockSize;
+  };
+  const Case cases[] = {
+      {"answered", 0, true, 32},
+      {"firmware error (code 14)", static_cast<std::int8_t>(0x80), true, 16},
+      {"no answer (code 6)", 0, false, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmulatedDevice emulator;
+    emulator.setPageSize(32);
+    emulator.setStatus(1, 40, c.status);
+    if (!c.answers) emulator.injectFault(Fault::noReply().on(1, 40));
+    KRX520Device connecting;
+    EXPECT_EQ(-1, run([&] { connecting.connectToPort(emulator.portName()); }).code);
+    EXPECT_EQ(c.blockSize, connecting.getEEPROMBlockSize());
+    EXPECT_TRUE(connecting.isConnected());
+  }
+}
+
+TEST_F(Connection, PortNameAndDisconnect) {
+  EmulatedDevice emulator;
+  emulator.setFirmwareVersion(1, 5);
+  EXPECT_EQ("", device->getPortName());
+  EXPECT_FALSE(device->isConnected());
+  EXPECT_TRUE(emulator.requests().empty()) << "a closed port is not asked";
+  device->disconnect();  // never connected: nothing happens
+
+  run([&] { device->connectToPort(emulator.portName()); });
+  EXPECT_EQ(emulator.portName(), device->getPortName());
+  EXPECT_EQ(5u, device->getFirmwareVersion().minor);
+
+  const std::size_t threads = threadCount();
+  device->disconnect();
+  EXPECT_EQ(threads - 1, threadCount()) << "the polling thread ends";
+  EXPECT_EQ(emulator.portName(), device->getPortName());
+  EXPECT_FALSE(device->isConnected());
+  EXPECT_TRUE(isFree(emulator.portName()));
+  device->disconnect();  // a second time: nothing happens
+  EXPECT_EQ(emulator.portName(), device->getPortName());
+
+  // The firmware version is asked again on the next connection.
+  emulator.setFirmwareVersion(2, 0);
+  run([&] { device->connectToPort(emulator.portName()); });
+  EXPECT_EQ(2u, device->getFirmwareVersion().major);
+  device->disconnect();
+
+  listPorts({});
+  EXPECT_EQ(2, run([&] { device->connectToPort(""); }).code);
+  EXPECT_EQ("", device->getPortName());
+}
+
+TEST_F(Connection, ConnectWhileConnectedIsRefusedBeforeAnythingIsPrinted) {
+  EmulatedDevice emulator, other;
+  run([&] { device->connectToPort(emulator.portName()); });
+  emulator.clearRequests();
+
+  for (const std::string& port : {other.portName(), emulator.portName(), std::string()}) {
+    const Outcome outcome = run([&] { device->connectToPort(port); });
+    EXPECT_EQ(8, outcome.code);
+    EXPECT_TRUE(outcome.lines.empty());
+  }
+  EXPECT_EQ(emulator.portName(), device->getPortName());
+  EXPECT_TRUE(other.requests().empty());
+  EXPECT_TRUE(device->isConnected());
+}
+
+TEST_F(Connection, IsConnectedAnswersFalseOnceTheDeviceStopsAnswering) {
+  EmulatedDevice emulator;
+  run([&] { device->connectToPort(emulator.portName()); });
+  ASSERT_TRUE(device->isConnected());
+  emulator.stop();
+  const auto start = Clock::now();
+  EXPECT_FALSE(device->isConnected());
+  EXPECT_GE(millisecondsSince(start), 500) << "the handshake's time-out";
+  EXPECT_EQ(emulator.portName(), device->getPortName());
+}
+
+// A device that drops the line or answers garbage is no device: the attempt ends with no
+// polling thread and the port closed, and the scan goes on to the next port.
+struct FailedAttempt {
+  const char* what;
+  Fault (*fault)();
+  int serialNumber;
+};
+
+class FailedAttemptTest : public Connection, public ::testing::WithParamInterface<FailedAttempt> {};
+
+TEST_P(FailedAttemptTest, LeavesNoThreadAndThePortClosed) {
+  const FailedAttempt& c = GetParam();
+  EmulatedDevice bad, good;
+  const std::string badName = nameFor(bad, "ttyUSB1");
+  const std::string goodName = nameFor(good, "ttyUSB2");
+  const std::size_t threads = threadCount();
+
+  bad.injectFault(c.fault());
+  EXPECT_EQ(2, run([&] { device->connect(badName, c.serialNumber); }).code);
+  EXPECT_EQ(threads, threadCount());
+  EXPECT_FALSE(device->port().isOpen());
+  EXPECT_EQ("", device->getPortName());
+
+  // The same device met in a scan, unless it has dropped its line for good.
+  if (c.fault().kind == Fault::Kind::HangUp) return;
+  bad.clearFaults();
+  bad.injectFault(c.fault());
+  listPorts({badName, goodName});
+  EXPECT_EQ(-1, run([&] { device->connect("", c.serialNumber); }).code);
+  EXPECT_EQ(goodName, device->getPortName());
+  EXPECT_TRUE(isFree(badName));
+  device->disconnect();
+  EXPECT_EQ(threads, threadCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, FailedAttemptTest,
+    ::testing::Values(
+        FailedAttempt{"HangUpAtTheHandshake", [] { return Fault::hangUp().on(1, 9); }, 0},
+        FailedAttempt{"HangUpAtTheSerialNumber", [] { return Fault::hangUp().on(1, 13); }, 520001},
+        FailedAttempt{"NoAnswerToTheHandshake", [] { return Fault::noReply().on(1, 9); }, 0},
+        FailedAttempt{"NoAnswerToTheSerialNumber", [] { return Fault::noReply().on(1, 13); },
+                      520001},
+        FailedAttempt{"StrayByteBeforeTheAnswer", [] { return Fault::strayByte(0x55).on(1, 9); },
+                      0},
+        FailedAttempt{"AnswerOfAnotherModule", [] { return Fault::replyFromModule(5).on(1, 9); },
+                      0},
+        // A page read's reply, announcing page bytes that never come.
+        FailedAttempt{"PageFrameForAnAnswer", [] { return Fault::replyFromModule(29).on(1, 9); },
+                      0}),
+    [](const ::testing::TestParamInfo<FailedAttempt>& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace krx520_device_test
