@@ -19,17 +19,19 @@ namespace {
 using huemetry::ColorGeneric;
 using huemetry::CustomColorSpace;
 
+// The space of a custom color space file holding `text`.
+CustomColorSpace loadedSpace(const std::string& text) {
+  const krx_testing::TemporaryFolder folder;
+  const std::string path = folder.write("space.txt", text);
+  CustomColorSpace loaded;
+  loaded.loadSettings(path.c_str());
+  return loaded;
+}
+
 const CustomColorSpace& lightnessAndChroma() {
-  static const CustomColorSpace space = [] {
-    const krx_testing::TemporaryFolder folder;
-    const std::string path = folder.write(
-        "space.txt",
-        "SOURCE_COLOR_SPACE 2\nCOLOR_SPACE_NAME Lightness and chroma\n"
-        "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION sqrt(b^2 + c^2)\n");
-    CustomColorSpace loaded;
-    loaded.loadSettings(path.c_str());
-    return loaded;
-  }();
+  static const CustomColorSpace space =
+      loadedSpace("SOURCE_COLOR_SPACE 2\nCOLOR_SPACE_NAME Lightness and chroma\n"
+                  "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION sqrt(b^2 + c^2)\n");
   return space;
 }
 
@@ -71,6 +73,41 @@ void TwoFormulaConversion(benchmark::State& state) {
   state.counters["target_over_custom"] = customNs > 0.0 ? 1000.0 / customNs : 0.0;
 }
 
+// A formula with a loop of eight turns, whose loop bound is checked on every turn, side by side
+// with the same loop in C++: native_over_custom shows what a formula that loops costs.
+const CustomColorSpace& weightedSum() {
+  static const CustomColorSpace space = loadedSpace(
+      "SOURCE_COLOR_SPACE 2\n"
+      "COORDINATE_CONVERSION c := 0; for (b := 0; b < 8; b += 1) { c += a * b }; c\n");
+  return space;
+}
+
+double loopingCustomOverAll(const CustomColorSpace& space, const std::vector<ColorGeneric>& colors) {
+  double sum = 0.0;
+  for (const ColorGeneric& c : colors) sum += space.fromSourceColor(c).component1;
+  return sum;
+}
+
+double loopingNativeOverAll(const std::vector<ColorGeneric>& colors) {
+  double sum = 0.0;
+  for (const ColorGeneric& c : colors) {
+    double weighted = 0.0;
+    for (int turn = 0; turn < 8; ++turn) benchmark::DoNotOptimize(weighted += c.component1 * turn);
+    sum += weighted;
+  }
+  return sum;
+}
+
+void LoopingFormulaConversion(benchmark::State& state) {
+  const CustomColorSpace& space = weightedSum();
+  const std::vector<ColorGeneric>& colors = randomLab();
+  const krx_testing::SideBySideTimes times = krx_testing::timeSideBySide(
+      state, [&] { return loopingCustomOverAll(space, colors); },
+      [&] { return loopingNativeOverAll(colors); });
+  krx_testing::reportSideBySide(state, times, static_cast<double>(colors.size()),
+                                krx_testing::kNanoseconds, "custom", "native");
+}
+
 // Several threads converting with one loaded space: each borrows its own compiled copy.
 void TwoFormulaConversionThreads(benchmark::State& state) {
   const CustomColorSpace& space = lightnessAndChroma();
@@ -80,6 +117,7 @@ void TwoFormulaConversionThreads(benchmark::State& state) {
 }
 
 BENCHMARK(TwoFormulaConversion);
+BENCHMARK(LoopingFormulaConversion);
 BENCHMARK(TwoFormulaConversionThreads)->ThreadRange(1, 4)->UseRealTime();
 
 }  // namespace

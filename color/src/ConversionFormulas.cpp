@@ -1,7 +1,17 @@
 #include "ConversionFormulas.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -10,30 +20,192 @@
 
 namespace huemetry {
 
-struct ConversionFormulas::Compiled {
-  // The expressions read these three through the symbol table; they must not move once bound,
-  // which is why a compiled copy lives on the heap and is handed around by pointer.
-  double a = 0.0;
-  double b = 0.0;
-  double c = 0.0;
-  exprtk::symbol_table<double> symbols;
-  exprtk::expression<double> expressions[kSlotCount];
-  bool compiled[kSlotCount] = {false, false, false};
-};
-
 namespace {
 
-// The idle slot a thread tries first: threads are dealt the slots in turn.
-unsigned ownIdleSlot(unsigned idleSlots) {
-  static std::atomic<unsigned> nextThread{0};
-  thread_local const unsigned own = nextThread.fetch_add(1, std::memory_order_relaxed) % idleSlots;
-  return own;
+// What a formula may ask of the expression library. The parser recurses once or more for every
+// bracket and every link of an if-else chain, so the text's length and nesting bound the stack
+// that a compile needs; the tree's depth bounds the stack of an evaluation, which runs on the
+// caller's thread; vectors and loops bound the memory and time of a compile and an evaluation.
+constexpr std::size_t kMaxFormulaLength = 8192;    // characters
+constexpr int kMaxBracketNesting = 64;             // (, [ and { together
+constexpr std::size_t kMaxParserStackDepth = 400;  // the parser's own recursion guard
+constexpr std::size_t kMaxTreeDepth = 1000;        // nodes from the root to the deepest leaf
+constexpr double kMaxVectorValues = 1000;          // all local vectors of a formula together
+constexpr double kMaxLoopIterations = 1000000;     // all loops of an evaluation together
+
+// Compiles run on a thread of their own with this stack, whatever stack the caller has: five
+// times what the deepest compile within the limits above takes in a sanitizer build (about
+// 6 MB: a full-length if-else chain inside the deepest brackets).
+constexpr std::size_t kCompilerStackSize = std::size_t{32} << 20;
+
+using Parser = exprtk::parser<double>;
+
+// Ends a loop that runs past its share of the iterations with an error instead of letting the
+// evaluation run on. Loop nodes keep a pointer to it, so it lives as long as the expressions.
+struct LoopBound : exprtk::loop_runtime_check {
+  LoopBound() {
+    loop_set = e_all_loops;
+    max_loop_iterations = 0;
+  }
+  void handle_runtime_violation(const violation_context&) override {
+    throw std::runtime_error("Loop ran past " + std::to_string(max_loop_iterations) +
+                             " iterations");
+  }
+};
+
+// A formula checked before it reaches the parser.
+struct Screened {
+  std::string failure;               // why the formula is refused; empty when it may compile
+  std::uint64_t loopIterations = 0;  // what each of its loops may run
+};
+
+bool isWord(const std::string& value, const char* word) {
+  if (value.size() != std::strlen(word)) return false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(value[i])) != word[i]) return false;
+  }
+  return true;
+}
+
+void applyLimits(Parser& parser, LoopBound& loops) {
+  parser.settings().set_max_stack_depth(kMaxParserStackDepth);
+  parser.settings().set_max_node_depth(kMaxTreeDepth);
+  parser.register_loop_runtime_check(loops);
+}
+
+// The value of a vector's size as the parser would fold it: a constant expression; NaN when it
+// is none (the parser then refuses the definition itself).
+double constantValue(const std::string& text) {
+  exprtk::symbol_table<double> none;
+  exprtk::expression<double> expression;
+  expression.register_symbol_table(none);
+  LoopBound loops;
+  Parser parser;
+  applyLimits(parser, loops);
+  if (!parser.compile(text, expression)) return std::nan("");
+  return expression.value();
+}
+
+// Refuses what would make the parser recurse too deeply or allocate too much, and shares the
+// loop iterations among the formula's loops: loops may nest, and nested loops multiply, so with
+// k loops each may run the k-th root of the whole.
+Screened screen(const std::string& text) {
+  Screened out;
+  if (text.size() > kMaxFormulaLength) {
+    out.failure = "Formula longer than " + std::to_string(kMaxFormulaLength) + " characters";
+    return out;
+  }
+  int nesting = 0;
+  for (char c : text) {
+    if (c == '(' || c == '[' || c == '{') {
+      if (++nesting > kMaxBracketNesting) {
+        out.failure =
+            "Formula nested deeper than " + std::to_string(kMaxBracketNesting) + " brackets";
+        return out;
+      }
+    } else if ((c == ')' || c == ']' || c == '}') && nesting > 0) {
+      --nesting;
+    }
+  }
+
+  exprtk::lexer::generator tokens;
+  if (!tokens.process(text)) return out;  // the parser reports what it cannot read
+  using Token = exprtk::lexer::token;
+  unsigned loops = 0;
+  double vectorValues = 0.0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& token = tokens[i];
+    if (token.type != Token::e_symbol) continue;
+    if (isWord(token.value, "for") || isWord(token.value, "while") ||
+        isWord(token.value, "repeat")) {
+      ++loops;
+    } else if (isWord(token.value, "var") && i + 2 < tokens.size() &&
+               tokens[i + 1].type == Token::e_symbol &&
+               tokens[i + 2].type == Token::e_lsqrbracket) {
+      // var name[size]: the size runs to the matching bracket.
+      std::size_t close = i + 3;
+      for (int depth = 1; close < tokens.size(); ++close) {
+        if (tokens[close].type == Token::e_lsqrbracket) ++depth;
+        if (tokens[close].type == Token::e_rsqrbracket && --depth == 0) break;
+      }
+      if (close >= tokens.size()) continue;
+      const std::size_t from = tokens[i + 2].position + 1;
+      const double size = constantValue(text.substr(from, tokens[close].position - from));
+      if (size > 0.0) vectorValues += size;
+      if (vectorValues > kMaxVectorValues) {
+        out.failure = "Formula's vectors hold more than " +
+                      std::to_string(static_cast<long>(kMaxVectorValues)) + " values";
+        return out;
+      }
+    }
+  }
+  if (loops > 0) {
+    double share = std::floor(std::pow(kMaxLoopIterations, 1.0 / loops));
+    while (share > 1.0 && std::pow(share, loops) > kMaxLoopIterations) share -= 1.0;
+    out.loopIterations = static_cast<std::uint64_t>(std::max(share, 1.0));
+  }
+  return out;
+}
+
+// Runs `work` on a thread of the library's own whose stack holds the deepest compile the limits
+// allow, and waits for it; what `work` throws is thrown here.
+void onCompilerStack(const std::function<void()>& work) {
+  struct Job {
+    const std::function<void()>* work;
+    std::exception_ptr failure;
+  } job{&work, nullptr};
+  pthread_attr_t attributes;
+  int error = pthread_attr_init(&attributes);
+  if (error == 0) {
+    error = pthread_attr_setstacksize(&attributes, kCompilerStackSize);
+    pthread_t thread;
+    if (error == 0) {
+      error = pthread_create(
+          &thread, &attributes,
+          [](void* argument) -> void* {
+            Job& running = *static_cast<Job*>(argument);
+            try {
+              (*running.work)();
+            } catch (...) {
+              running.failure = std::current_exception();
+            }
+            return nullptr;
+          },
+          &job);
+    }
+    pthread_attr_destroy(&attributes);
+    if (error == 0) pthread_join(thread, nullptr);
+  }
+  if (error != 0) {
+    throw std::system_error(error, std::generic_category(), "Can't start the formula compiler");
+  }
+  if (job.failure) std::rethrow_exception(job.failure);
 }
 
 void addSourceVariables(exprtk::symbol_table<double>& symbols, double& a, double& b, double& c) {
   symbols.add_variable("a", a);
   symbols.add_variable("b", b);
   symbols.add_variable("c", c);
+}
+
+// Compiles one screened formula; false, with the reason in `failure`, when it does not compile
+// (the parser's refusal reads "Can't process expression"; an exception, such as running out of
+// memory, its own text).
+bool compileScreened(const std::string& text, const Screened& screened, Parser& parser,
+                     LoopBound& loops, exprtk::expression<double>& expression,
+                     std::string& failure) {
+  if (!screened.failure.empty()) {
+    failure = screened.failure;
+    return false;
+  }
+  loops.max_loop_iterations = screened.loopIterations;
+  try {
+    if (parser.compile(text, expression)) return true;
+    failure = "Can't process expression";
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  return false;
 }
 
 // Whether the formula defines variables of its own. A local variable defined without a value
@@ -45,9 +217,10 @@ bool definesLocals(const std::string& text) {
   addSourceVariables(symbols, a, b, c);
   exprtk::expression<double> expression;
   expression.register_symbol_table(symbols);
-  using Parser = exprtk::parser<double>;
+  LoopBound loops;
   Parser parser(Parser::settings_t(Parser::settings_t::compile_all_opts +
                                    Parser::settings_t::e_collect_vars));
+  applyLimits(parser, loops);
   if (!parser.compile(text, expression)) return false;
   std::vector<Parser::dependent_entity_collector::symbol_t> used;
   parser.dec().symbols(used);
@@ -64,16 +237,29 @@ bool definesLocals(const std::string& text) {
   return false;
 }
 
-// The formula compiled over its own a, b, c and evaluated once.
-bool evaluateAfresh(const std::string& text, double a, double b, double c, double& value) {
+}  // namespace
+
+struct ConversionFormulas::Compiled {
+  // The expressions read these three through the symbol table, and their loops the bounds;
+  // none may move once bound, which is why a compiled copy lives on the heap and is handed
+  // around by pointer.
+  double a = 0.0;
+  double b = 0.0;
+  double c = 0.0;
+  LoopBound loops[kSlotCount];
   exprtk::symbol_table<double> symbols;
-  addSourceVariables(symbols, a, b, c);
-  exprtk::expression<double> expression;
-  expression.register_symbol_table(symbols);
-  exprtk::parser<double> parser;
-  if (!parser.compile(text, expression)) return false;
-  value = expression.value();
-  return true;
+  exprtk::expression<double> expressions[kSlotCount];
+  bool compiled[kSlotCount] = {false, false, false};
+  std::string failures[kSlotCount];
+};
+
+namespace {
+
+// The idle slot a thread tries first: threads are dealt the slots in turn.
+unsigned ownIdleSlot(unsigned idleSlots) {
+  static std::atomic<unsigned> nextThread{0};
+  thread_local const unsigned own = nextThread.fetch_add(1, std::memory_order_relaxed) % idleSlots;
+  return own;
 }
 
 }  // namespace
@@ -94,17 +280,28 @@ struct ConversionFormulas::Lease {
 
 ConversionFormulas::ConversionFormulas(const std::string (&texts)[kSlotCount]) {
   for (unsigned slot = 0; slot < kSlotCount; ++slot) texts_[slot] = texts[slot];
-  std::unique_ptr<Compiled> first = compile();
-  for (unsigned slot = 0; slot < kSlotCount; ++slot) {
-    compiles_[slot] = first->compiled[slot];
-    compiledPerEvaluation_[slot] = compiles_[slot] && definesLocals(texts_[slot]);
-  }
+  std::unique_ptr<Compiled> first;
+  onCompilerStack([&] {
+    for (unsigned slot = 0; slot < kSlotCount; ++slot) {
+      const Screened screened = screen(texts_[slot]);
+      failures_[slot] = screened.failure;
+      loopIterations_[slot] = screened.loopIterations;
+    }
+    first = compileOnThisThread();
+    for (unsigned slot = 0; slot < kSlotCount; ++slot) {
+      compiles_[slot] = first->compiled[slot];
+      failures_[slot] = first->failures[slot];
+      compiledPerEvaluation_[slot] = compiles_[slot] && definesLocals(texts_[slot]);
+    }
+  });
   idle_[0].compiled.store(first.release(), std::memory_order_release);
 }
 
 ConversionFormulas::~ConversionFormulas() {
   for (IdleSlot& slot : idle_) delete slot.compiled.load(std::memory_order_acquire);
 }
+
+const std::string& ConversionFormulas::failure(unsigned slot) const { return failures_[slot]; }
 
 // An idle copy, the own slot's first; a new copy when every copy is lent to another thread.
 std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::take() const {
@@ -117,7 +314,9 @@ std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::take() const {
       return std::unique_ptr<Compiled>(compiled);
     }
   }
-  return compile();
+  std::unique_ptr<Compiled> compiled;
+  onCompilerStack([&] { compiled = compileOnThisThread(); });
+  return compiled;
 }
 
 void ConversionFormulas::giveBack(std::unique_ptr<Compiled> compiled) const noexcept {
@@ -133,19 +332,41 @@ void ConversionFormulas::giveBack(std::unique_ptr<Compiled> compiled) const noex
   // Every slot holds a copy already: this surplus one goes with `compiled`.
 }
 
-std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::compile() const {
+std::unique_ptr<ConversionFormulas::Compiled> ConversionFormulas::compileOnThisThread() const {
   auto compiled = std::make_unique<Compiled>();
   addSourceVariables(compiled->symbols, compiled->a, compiled->b, compiled->c);
-  exprtk::parser<double> parser;
   for (unsigned slot = 0; slot < kSlotCount; ++slot) {
     compiled->expressions[slot].register_symbol_table(compiled->symbols);
-    compiled->compiled[slot] = parser.compile(texts_[slot], compiled->expressions[slot]);
+    Parser parser;
+    applyLimits(parser, compiled->loops[slot]);
+    compiled->compiled[slot] = compileScreened(
+        texts_[slot], Screened{failures_[slot], loopIterations_[slot]}, parser,
+        compiled->loops[slot], compiled->expressions[slot], compiled->failures[slot]);
   }
   return compiled;
 }
 
-void ConversionFormulas::evaluate(unsigned count, double a, double b, double c,
-                                  double* out) const {
+// The formula compiled over its own a, b, c and evaluated once.
+bool ConversionFormulas::evaluateAfresh(unsigned slot, double a, double b, double c,
+                                        double& value) const {
+  bool compiled = false;
+  onCompilerStack([&] {
+    exprtk::symbol_table<double> symbols;
+    addSourceVariables(symbols, a, b, c);
+    exprtk::expression<double> expression;
+    expression.register_symbol_table(symbols);
+    LoopBound loops;
+    Parser parser;
+    applyLimits(parser, loops);
+    std::string failure;
+    compiled = compileScreened(texts_[slot], Screened{failures_[slot], loopIterations_[slot]},
+                               parser, loops, expression, failure);
+    if (compiled) value = expression.value();
+  });
+  return compiled;
+}
+
+void ConversionFormulas::evaluate(unsigned count, double a, double b, double c, double* out) const {
   Lease lease(*this);
   Compiled& compiled = *lease.compiled;
   for (unsigned slot = 0; slot < count && slot < kSlotCount; ++slot) {
@@ -155,7 +376,7 @@ void ConversionFormulas::evaluate(unsigned count, double a, double b, double c,
       throw std::invalid_argument("Can't process expression");
     }
     if (compiledPerEvaluation_[slot]) {
-      if (!evaluateAfresh(texts_[slot], a, b, c, out[slot])) {
+      if (!evaluateAfresh(slot, a, b, c, out[slot])) {
         throw std::invalid_argument("Can't process expression");
       }
       continue;

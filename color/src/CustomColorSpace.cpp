@@ -1,8 +1,10 @@
 #include "huemetry/CustomColorSpace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -48,6 +50,23 @@ std::vector<std::string> piecesOf(const std::string& line) {
     start = end + 1;
   }
   return pieces;
+}
+
+// A limit as the standard conversion reads it: leading blanks skipped, the longest number taken,
+// the rest ignored. A piece that begins with no number, or a number beyond the range of a
+// double, is refused naming the keyword and the piece; a number too small for a normal double
+// is no error and keeps what the conversion makes of it (1e-320 stays 1e-320).
+double limitValue(const std::string& keyword, const std::string& piece) {
+  const char* start = piece.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(start, &end);
+  const bool overflow = errno == ERANGE && std::fabs(value) > 1.0;
+  if (end == start || overflow) {
+    throw std::invalid_argument("Not a valid limit in custom color space file (" + keyword + " " +
+                                piece + ")");
+  }
+  return value;
 }
 
 bool isThresholdCoordinate(ThresholdCoordinate coordinate) {
@@ -115,7 +134,13 @@ void CustomColorSpace::loadSettings(const char* path) {
     readSettings(file);
   } catch (...) {
     // The space keeps what was read; its conversions must then run the formulas read so far.
-    compileConversionExpressions();
+    // The file's error is the one the caller hears: should compiling fail as well, the space
+    // holds no compiled formula, and its conversions say so.
+    try {
+      compileConversionExpressions();
+    } catch (...) {
+      formulas_.reset();
+    }
     throw;
   }
   // A path that opens but cannot be read (a folder, a read error) is no file to load.
@@ -159,9 +184,9 @@ void CustomColorSpace::readSettings(std::istream& file) {
         if (word == kCoordinatesNameKeyword) {
           thresholdCoordinateNames_[k] = pieces[k];
         } else if (word == kCoordinatesMinKeyword) {
-          thresholdLimits_[k].min = std::stod(pieces[k]);
+          thresholdLimits_[k].min = limitValue(word, pieces[k]);
         } else {
-          thresholdLimits_[k].max = std::stod(pieces[k]);
+          thresholdLimits_[k].max = limitValue(word, pieces[k]);
         }
       }
     } else {
@@ -195,11 +220,17 @@ void CustomColorSpace::compileConversionExpressions() {
 void CustomColorSpace::testConversionExpressions() const {
   double values[kFormulaCount];
   for (unsigned slot = 0; slot < kFormulaCount; ++slot) {
-    try {
-      formulas_->evaluate(slot + 1, 1.0, 1.0, 1.0, values);
-    } catch (const std::exception& e) {
+    std::string failure = formulas_->failure(slot);
+    if (failure.empty()) {
+      try {
+        formulas_->evaluate(slot + 1, 1.0, 1.0, 1.0, values);
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    }
+    if (!failure.empty()) {
       throw std::invalid_argument("Conversion formula " + std::to_string(slot + 1) +
-                                  " exception: " + e.what());
+                                  " exception: " + failure);
     }
   }
 }
@@ -230,6 +261,8 @@ ColorGeneric CustomColorSpace::fromXYZ(const ColorXYZ& xyz) const {
 ColorGeneric CustomColorSpace::fromSourceColor(const ColorGeneric& source) const {
   double values[kFormulaCount] = {0.0, 0.0, 0.0};
   if (totCoordinates_ > 0) {
+    // Only a load whose compile failed outright leaves formulas without their compiled form.
+    if (!formulas_) throw std::invalid_argument("Can't process expression");
     formulas_->evaluate(totCoordinates_, source.component1, source.component2,
                         source.component3, values);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <fstream>
@@ -21,6 +22,7 @@ using huemetry::ColorIlluminantObserver;
 using huemetry::ColorXYZ;
 using huemetry::CustomColorSpace;
 using huemetry::ThresholdCoordinate;
+using huemetry::ThresholdLimit;
 using krx_testing::TemporaryFolder;
 
 namespace {
@@ -82,6 +84,29 @@ void expectCleared(const CustomColorSpace& space, const std::string& where) {
   expectEntries({{0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""},
                  {0, 0, ""}, {0, 0, ""}},
                 space, where);
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Runs `work` on a new thread with a stack of `bytes` and waits for it.
+void onThreadWithStack(std::size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(0, pthread_attr_init(&attributes));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
+  pthread_t thread;
+  ASSERT_EQ(0, pthread_create(
+                   &thread, &attributes,
+                   [](void* argument) -> void* {
+                     (*static_cast<const std::function<void()>*>(argument))();
+                     return nullptr;
+                   },
+                   const_cast<std::function<void()>*>(&work)));
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
 }
 
 void expectSame(const ColorGeneric& expected, const ColorGeneric& actual, const std::string& where) {
@@ -349,10 +374,32 @@ TEST(CustomColorSpace, RefusesBadFiles) {
       {"second formula unknown variable",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION d * 2\n",
        "Conversion formula 2 exception: Can't process expression"},
-      {"nesting deeper than the parser allows",
-       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " + std::string(5000, '(') + "a" +
-           std::string(5000, ')') + "\n",
+      {"brackets nested deeper than a formula may",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " + std::string(65, '(') + "a" +
+           std::string(65, ')') + "\n",
+       "Conversion formula 1 exception: Formula nested deeper than 64 brackets"},
+      {"a chain of 12,000 if-else links, 144 KB on one line",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION " +
+           repeated("if (a) 1; else ", 12000) + "0\n",
+       "Conversion formula 2 exception: Formula longer than 8192 characters"},
+      {"a chain deeper than the parser allows", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " +
+           repeated("a?1:", 2000) + "0\n",
        "Conversion formula 1 exception: Can't process expression"},
+      {"a vector of 400 million values",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var v[400000000]; v[0] + a\n",
+       "Conversion formula 1 exception: Formula's vectors hold more than 1000 values"},
+      {"vectors of more than 1000 values together",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var v[600]; var w[2 * 300]; v[0] + w[0]\n",
+       "Conversion formula 1 exception: Formula's vectors hold more than 1000 values"},
+      {"a loop that never ends", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION while (a > 0) { a += 1 }\n",
+       "Conversion formula 1 exception: Loop ran past 1000000 iterations"},
+      {"the same over a variable of its own",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var i := 0; while (i >= 0) { i += 1 }; i\n",
+       "Conversion formula 1 exception: Loop ran past 1000000 iterations"},
+      {"nested loops share the iterations: 1000 each",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION for (b := 0; b < 1e5; b += 1) "
+       "{ for (c := 0; c < 1e5; c += 1) { a += 1 } }\n",
+       "Conversion formula 1 exception: Loop ran past 1000 iterations"},
       {"empty formula at the end of the file",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\nCOORDINATE_CONVERSION",
        "Conversion formula 3 exception: Can't process expression"},
@@ -364,16 +411,112 @@ TEST(CustomColorSpace, RefusesBadFiles) {
   }
 }
 
-TEST(CustomColorSpace, LimitWithoutNumberThrowsTheRuntimeConversionError) {
+// A limit that is no number, or beyond the range of a double, is refused with its keyword and
+// piece; what was read before the failing piece stays.
+TEST(CustomColorSpace, RefusedLimitNamesItsKeywordAndValue) {
   TemporaryFolder folder;
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"COORDINATES_MIN 7 x\n", "Not a valid limit in custom color space file (COORDINATES_MIN x)"},
+      {"COORDINATES_MAX 7 1e999\n",
+       "Not a valid limit in custom color space file (COORDINATES_MAX 1e999)"},
+      {"COORDINATES_MIN 7 -2e308\n",
+       "Not a valid limit in custom color space file (COORDINATES_MIN -2e308)"},
+  };
+  for (const Case& c : cases) {
+    CustomColorSpace space;
+    EXPECT_EQ(c.message, loadFailure(space, folder.write("l.txt", c.text))) << c.text;
+    const ThresholdLimit first = space.getThresholdLimit(huemetry::COORDINATE_1);
+    EXPECT_EQ(7, c.text[13] == 'I' ? first.min : first.max) << c.text;
+  }
+  // Numbers too small for a normal double are numbers all the same.
   CustomColorSpace space;
-  EXPECT_THROW(space.loadSettings(folder.write("a.txt", "COORDINATES_MIN 0 x\n").c_str()),
-               std::invalid_argument);
-  // What was read before the failing piece stays.
-  EXPECT_EQ(0, space.getThresholdLimit(huemetry::COORDINATE_1).min);
-  EXPECT_THROW(space.loadSettings(folder.write("b.txt", "COORDINATES_MAX 1 1e999\n").c_str()),
-               std::out_of_range);
-  EXPECT_EQ(1, space.getThresholdLimit(huemetry::COORDINATE_1).max);
+  EXPECT_EQ("", loadFailure(space, folder.write("t.txt", "SOURCE_COLOR_SPACE 1\n"
+                                                         "COORDINATES_MIN 1e-320 -4.9e-324\n")));
+  EXPECT_EQ(1e-320, space.getThresholdLimit(huemetry::COORDINATE_1).min);
+  EXPECT_EQ(-4.9e-324, space.getThresholdLimit(huemetry::COORDINATE_2).min);
+}
+
+// A formula that asks for more than a formula may is refused, and the space it was loaded into
+// still converts: it says that the formula cannot be processed. When the file has an error of
+// its own, that error is the one the caller hears.
+TEST(CustomColorSpace, RefusedFormulaLeavesASpaceThatConverts) {
+  TemporaryFolder folder;
+  const std::string huge = "COORDINATE_CONVERSION var v[400000000]; v[0] + a\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"SOURCE_COLOR_SPACE 1\n" + huge + "BOGUS\n",
+       "Not valid code found in custom color space file (BOGUS)"},
+      {"SOURCE_COLOR_SPACE 1\n" + huge,
+       "Conversion formula 1 exception: Formula's vectors hold more than 1000 values"},
+  };
+  for (const Case& c : cases) {
+    CustomColorSpace space;
+    EXPECT_EQ(c.message, loadFailure(space, folder.write("v.txt", c.text)));
+    EXPECT_EQ(1u, space.totCoordinates());
+    for (int round = 0; round < 2; ++round) {
+      try {
+        space.fromXYZ(ColorXYZ(1, 2, 3, d65_2));
+        ADD_FAILURE() << "a refused formula was evaluated";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ("Can't process expression", e.what());
+      }
+    }
+  }
+}
+
+// Loops run as written within their bound. By hand at (3, 4, 5): ten times a is 30, and the
+// vector at the bound of 1000 values sums 1000 threes.
+TEST(CustomColorSpace, LoopsAndVectorsWithinTheirBoundsRunAsWritten) {
+  TemporaryFolder folder;
+  const CustomColorSpace space = loaded(folder.write(
+      "w.txt", "SOURCE_COLOR_SPACE 1\n"
+               "COORDINATE_CONVERSION c := 0; for (b := 0; b < 10; b += 1) { c += a }; c\n"
+               "COORDINATE_CONVERSION var v[1000] := [a]; sum(v)\n"
+               "COORDINATE_CONVERSION var i := 0; while (i < 1000000) { i += 1 }; i\n"));
+  const ColorGeneric out = space.fromSourceColor(ColorGeneric(3, 4, 5));
+  EXPECT_EQ(30, out.component1);
+  EXPECT_EQ(3000, out.component2);
+  EXPECT_EQ(1000000, out.component3);
+}
+
+// The deepest formulas within the limits load and convert on a thread with a stack of 1 MB, as
+// a caller's thread may have, and one far deeper is refused there without harm: the parser runs
+// on a stack of the library's own.
+TEST(CustomColorSpace, DeepFormulasLoadOnASmallCallerStack) {
+  TemporaryFolder folder;
+  const std::string deepest = folder.write(
+      "deep.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " + repeated("if(a)1;else ", 499) +
+                      "2\nCOORDINATE_CONVERSION " + std::string(64, '(') + "b" +
+                      std::string(64, ')') + "\nCOORDINATE_CONVERSION " + repeated("~{", 32) +
+                      "c" + repeated("}", 32) + "\n");
+  const std::string chain = folder.write(
+      "chain.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " +
+                       repeated("if (a) 1; else ", 1500) + "0\n");
+  std::string deepestFailure = "not run", chainFailure = "not run";
+  ColorGeneric out;
+  onThreadWithStack(1 << 20, [&] {
+    CustomColorSpace space;
+    deepestFailure = loadFailure(space, deepest);
+    // a = 0 walks the whole chain down to its last value.
+    try {
+      out = space.fromSourceColor(ColorGeneric(0, 4, 5));
+    } catch (const std::exception& e) {
+      deepestFailure += e.what();
+    }
+    chainFailure = loadFailure(space, chain);
+  });
+  EXPECT_EQ("", deepestFailure);
+  EXPECT_EQ(2, out.component1);
+  EXPECT_EQ(4, out.component2);
+  EXPECT_EQ(5, out.component3);
+  EXPECT_EQ("Conversion formula 1 exception: Formula longer than 8192 characters", chainFailure);
 }
 
 TEST(CustomColorSpace, FailedLoadKeepsWhatWasReadAndConvertsWithIt) {

@@ -44,9 +44,13 @@ class HUEMETRY_EXPORT CustomColorSpace {
   //   "Not valid code found in custom color space file (<word>)"
   //   "Too many conversion formulas in custom color space file"
   //   "Too many values in custom color space file (<keyword>)"
+  //   "Not a valid limit in custom color space file (<keyword> <piece>)"  (no number, or one
+  //                                           beyond the range of a double)
   //   "Conversion formula <n> exception: <what the formula's failure said>"
-  // and a limit that is no number throws what std::stod throws. A failed load keeps what it read
-  // until the failure; conversions then use the formulas read so far.
+  // A formula is refused by its test when it is longer than 8192 characters, nests brackets
+  // deeper than 64, or its vectors hold more than 1000 values; its loops together may run
+  // 1,000,000 iterations per evaluation (each of k loops the k-th root of that). A failed load
+  // keeps what it read until the failure; conversions then use the formulas read so far.
   void loadSettings(const char* path);
 
   // The XYZ in the source space (sources 2 to 5 under the XYZ's own pair, 6 and 8 through sRGB,
