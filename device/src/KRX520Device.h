@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "SerialLink.h"
+#include "huemetry/CalibrationParameters.h"
 #include "huemetry/Version.h"
 #include "krx520_device_library/Register.h"
 #include "platform/NamedEvent.h"
@@ -84,6 +85,61 @@ class KRX520Device {
   // Bytes per EEPROM page transfer as the device reported it (16 until then).
   int getEEPROMBlockSize() const;
   void setEEPROMBlockSize(int size);
+
+  // ---- Calibration kept in the device ------------------------------------------------------
+  // The calibration matrix, RGB offset, uniformity factors and two black/white sets live in
+  // calibration modules scaled by module 23; the target set, each target's measure, the dates and
+  // the drift table in the EEPROM. Each operation is a sequence of transactions with no lock of
+  // its own: a failure leaves the writes before it done, and another thread's transactions may
+  // come between them. Register transactions wait 5000 ms, page transfers 5000 ms a page.
+
+  // Scale, matrix, RGB offset, uniformity factors, the targets (writeCalibrationData) and the
+  // calibration date, in that order. The correction triples, set 2, the drift table, the
+  // uniformity target and the enabled-target flags are not stored. Throws 14 when the device
+  // refuses a page of the target image.
+  void writeCalibrationParameters(huemetry::CalibrationParameters parameters);
+  // The stored calibration: the matrix under D65 / 2 degree, correction factor 1 and offset 0,
+  // the targets as readCalibrationData finds them, both dates and the drift table. Throws 0 for a
+  // scale of 0 or below (a device never calibrated).
+  huemetry::CalibrationParameters readCalibrationParameters();
+  // Set 1 of black/white measures, the target count and set, then the 256-byte target image.
+  void writeCalibrationData(const huemetry::CalibrationData& data);
+  // The stored targets with both black/white sets. A stored target set that does not read (a
+  // firmware error, a count that disagrees with the set, a set version the targets don't have)
+  // gives no targets; a failed first look at the set gives the default targets.
+  huemetry::CalibrationData readCalibrationData();
+  // The stored target set with each target's measure, and its enabled flags from the device's
+  // mask. Throws 0 when the stored count disagrees with the stored set.
+  huemetry::CalibrationData readCalibrationTargets();
+  // Set 1, dated now: its date is not stored.
+  huemetry::TargetMeasures readCalibrationTargetMeasures();
+  // Set 2 with its date in date slot 1.
+  void writeTargetMeasures(huemetry::TargetMeasures measures);
+  huemetry::TargetMeasures readTargetMeasures();
+  // Date slot 0 (the calibration) or 1 (set 2); any other slot throws 1.
+  void writeDateTime(int slot, huemetry::DateTime dateTime);
+  huemetry::DateTime readDateTime(int slot);
+  // The EEPROM byte register of the slot's first byte.
+  krx520_device_library::Register dateTimeRegister(int slot);
+
+  // ---- Temperature drift table kept in the device -------------------------------------------
+  // Row count, bounds and up to 72 rows of 14 bytes from EEPROM byte 512; bytes no row covers
+  // are 0xFF. The factors are stored × 1,000,000 and read back ÷ the scale of module 23.
+
+  // Throws 14 when the device refuses a page of the rows.
+  void writeTemperatureDriftParameters(huemetry::TemperatureDriftParameters parameters);
+  // The stored table; the built-in table when the stored row count is not 1 to 72 (none was
+  // stored). Throws 0 for a scale of 0 or below.
+  huemetry::TemperatureDriftParameters readTemperatureDriftParameters();
+  // The three factors at `temperature` from the two stored rows that bracket it, row i standing
+  // for the lowest temperature + i. Throws 1 for a temperature that is not a number, 0 for a
+  // stored row count outside 1 to 72, bounds wider than the stored rows or a scale of 0 or below.
+  huemetry::ColorGeneric getTemperatureDriftScalingFactor(double temperature);
+  huemetry::TemperatureDriftLUTBounds readTemperatureDriftLUTBounds();
+  // Three 32-bit values stored from `reg.address` on in `reg.module`, each divided by `scale`.
+  huemetry::ColorGeneric readFixedPointTriple(krx520_device_library::Register reg, double scale);
+  // The 32-bit value of four bytes stored little-endian from `reg.address` on in `reg.module`.
+  int readQuadByteValue(krx520_device_library::Register reg);
 
   // Waits about `timeoutMs` for a gesture of button `button`: 0 long press, 1 came up while
   // idle, 2 click, 3 double click; throws KRX520Exception 9, 10, 12 or 13.

@@ -1,0 +1,48 @@
+#pragma once
+// What the calibration and drift-table storage share: the calibration modules and EEPROM bytes
+// reached one register transaction at a time, the scale of module 23, and the EEPROM images
+// that move by pages.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "KRX520Device.h"
+
+namespace KRX520DeviceMain {
+namespace storage {
+
+// Every register transaction of the storage waits this long for its reply.
+constexpr int kTimeoutMs = 5000;
+// EEPROM byte module: address = byte address, value = the byte.
+constexpr unsigned kEepromByteModule = 160;
+// Module 23, address 0: the scale that the stored calibration values are multiplied by.
+constexpr unsigned kScaleModule = 23;
+// The scale the library stores its values with.
+constexpr double kScale = 1000000.0;
+
+// One read of `module`/`address` carrying `value`; the reply's value.
+int readModule(KRX520Device& device, unsigned module, unsigned address, std::uint32_t value = 0);
+// One write of `value` to `module`/`address`.
+void writeModule(KRX520Device& device, unsigned module, unsigned address, std::uint32_t value);
+
+// EEPROM byte `address` as the device answers it (the whole value).
+int readEepromByte(KRX520Device& device, unsigned address);
+// `value` sent whole to EEPROM byte `address`; the device keeps its low 8 bits.
+void writeEepromByte(KRX520Device& device, unsigned address, std::uint32_t value);
+// The 16-bit little-endian word of EEPROM bytes `address` and `address` + 1, read in that order.
+std::uint32_t readEepromWord(KRX520Device& device, unsigned address);
+// The low 16 bits of `word` to EEPROM bytes `address` (low byte) and `address` + 1, in that order.
+void writeEepromWord(KRX520Device& device, unsigned address, std::uint32_t word);
+
+// The scale of module 23. A scale of 0 or below (a device that was never calibrated) would make
+// every stored value infinite or not a number: KRX520Exception 0.
+double readScale(KRX520Device& device);
+
+// `size` bytes to the EEPROM from `address` by whole pages. A page the device refuses (an error
+// status or a confirmation other than 0) fails with KRX520Exception 14, and no later page is
+// sent.
+void writeEepromImage(KRX520Device& device, const std::uint8_t* image, unsigned size,
+                      unsigned address);
+
+}  // namespace storage
+}  // namespace KRX520DeviceMain
