@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "huemetry/ColorXYZ.h"
+#include "platform/ReadingFile.h"
 
 namespace huemetry {
 
@@ -81,7 +82,8 @@ bool readTriple(std::FILE* file, double (&values)[3]) {
 void ColorXYZ::loadHunterLabConversionParameters(const char* path) {
   std::printf("Load HunterLab XYZ conversion parameters from file \"%s\"\n",
               path != nullptr ? path : "");
-  File file(path != nullptr ? std::fopen(path, "r") : nullptr, &std::fclose);
+  // A folder at the path is a file that cannot be opened, as a missing one is.
+  File file(path != nullptr ? krx_platform::openForReading(path, "r") : nullptr, &std::fclose);
   if (!file) throw std::invalid_argument("Can't open HunterLab conversione parameters file");
 
   // Everything is read and checked before anything is stored, so that a bad file leaves the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -268,6 +269,12 @@ TEST(CalibrationData, RefusesTargetFilesItCannotHold) {
       {"63 characters", line62 + "x\n", "Calibration target line too long", 0},
       {"five tokens", "1, A, a, 1.0, 2.0\n", "Calibration target line incomplete", 0},
       {"empty line", line + "\n\n", "Calibration target line incomplete", 0},
+      // The longest file 32 targets make: 32 lines of 62 characters with CR LF, then a last
+      // line without a line feed, which is no target. One byte more is not read as a target.
+      {"longest file", lines(32, line62 + "\r") + line62 + "\r", "", 32},
+      {"one byte more", lines(32, line62 + "\r") + line62 + "\rx", "Calibration target line too long",
+       0},
+      {"a million line feeds", std::string(1000000, '\n'), "Too many calibration targets", 0},
   };
   for (const auto& c : cases) {
     folder.write("calibrationTarget.ini", c.text);
@@ -277,6 +284,17 @@ TEST(CalibrationData, RefusesTargetFilesItCannotHold) {
         << c.what;
     EXPECT_EQ(c.targets, targets) << c.what;
   }
+}
+
+// A target file that never ends (a link to /dev/zero) is read only as far as 32 targets reach.
+TEST(CalibrationData, AnEndlessTargetFileIsReadOnlyAsFarAsTargetsReach) {
+  ScopedWorkingFolder folder;
+  std::filesystem::create_symlink("/dev/zero", folder.file("calibrationTarget.ini"));
+  const char* const tooLong = "Calibration target line too long";
+  EXPECT_EQ(tooLong, thrownText([] { CalibrationData(TARGETS_FROM_FILE, 0); }));
+  CalibrationData none;
+  EXPECT_EQ(tooLong, thrownText([&] { none.loadNumTargetFromFile(); }));
+  EXPECT_EQ(tooLong, thrownText([&] { delete[] none.loadColorXYZFromFile(); }));
 }
 
 // Assignment selects the set again: references come from the tables, not from the source.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -141,18 +142,21 @@ TEST_F(HunterLab, RefusesABadFileAndKeepsTheParameters) {
   }
 }
 
+// A missing file and a folder at the path alike cannot be opened.
 TEST_F(HunterLab, MissingFilePrintsItsLineThenThrows) {
   const HunterLabConversionParameters before = {{2, 3, 4}, {5, 6, 7}};
   ColorXYZ::hunterLabConversionParameters_ = before;
-  const std::string path = folder_.file("missing.txt");
-  testing::internal::CaptureStdout();
-  try {
-    ColorXYZ::loadHunterLabConversionParameters(path.c_str());
-    FAIL() << "no throw";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ("Can't open HunterLab conversione parameters file", e.what());
+  std::filesystem::create_directory(folder_.file("folder"));
+  for (const std::string& path : {folder_.file("missing.txt"), folder_.file("folder")}) {
+    testing::internal::CaptureStdout();
+    try {
+      ColorXYZ::loadHunterLabConversionParameters(path.c_str());
+      ADD_FAILURE() << path << ": no throw";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ("Can't open HunterLab conversione parameters file", e.what()) << path;
+    }
+    EXPECT_EQ("Load HunterLab XYZ conversion parameters from file \"" + path + "\"\n",
+              testing::internal::GetCapturedStdout());
+    expectParameters(before);
   }
-  EXPECT_EQ("Load HunterLab XYZ conversion parameters from file \"" + path + "\"\n",
-            testing::internal::GetCapturedStdout());
-  expectParameters(before);
 }

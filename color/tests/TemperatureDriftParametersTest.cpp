@@ -10,6 +10,7 @@
 #include <string>
 
 #include "krx_testing/huemetry/CalibrationFixtures.h"
+#include "krx_testing/FileSizeLimit.h"
 #include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/TemperatureDriftParameters.h"
 
@@ -26,6 +27,11 @@ bool sameTable(const TemperatureDriftParameters& a, const TemperatureDriftParame
   return std::memcmp(a.lut, b.lut, sizeof a.lut) == 0 && a.totLUTEntries == b.totLUTEntries &&
          a.lutBounds.minTemperature == b.lutBounds.minTemperature &&
          a.lutBounds.maxTemperature == b.lutBounds.maxTemperature;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 const std::string kGoldenDefaultFile =
@@ -224,9 +230,7 @@ TEST(TemperatureDriftParameters, WritesTheDefaultTableAsTheGoldenFile) {
   ScopedWorkingFolder folder;
   const TemperatureDriftParameters t;
   t.exportTemperatureDriftLUT("out.txt", 1000000.0);
-  std::ifstream golden(kGoldenDefaultFile, std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(golden)),
-                             std::istreambuf_iterator<char>());
+  const std::string expected = readText(kGoldenDefaultFile);
   ASSERT_FALSE(expected.empty());
   const std::string written = folder.read("out.txt");
   EXPECT_EQ(expected, written);
@@ -307,9 +311,37 @@ TEST(TemperatureDriftParameters, FileErrorsOfReaderAndWriter) {
   EXPECT_TRUE(sameTable(TemperatureDriftParameters(), t));
   EXPECT_EQ("Can't open Temperature LUT file.",
             thrownText([&] { t.exportTemperatureDriftLUT("no/such/folder/out.txt", 1000000.0); }));
-  // A full device: the open succeeds, the writing doesn't.
-  EXPECT_EQ("Can't write Temperature LUT file.",
+  EXPECT_EQ("Can't open Temperature LUT file.",
+            thrownText([&] { t.exportTemperatureDriftLUT(nullptr, 1000000.0); }));
+  // Only a plain file is replaced: a device node stays what it is.
+  EXPECT_EQ("Can't open Temperature LUT file.",
             thrownText([&] { t.exportTemperatureDriftLUT("/dev/full", 1000000.0); }));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+// A write that fails part way (the process's file size limit here, a full disk alike) leaves the
+// previous file whole: a good 31-row table is not cut to part of a 72-row one.
+TEST(TemperatureDriftParameters, FailedExportKeepsThePreviousFile) {
+  ScopedWorkingFolder folder;
+  TemperatureDriftParameters().exportTemperatureDriftLUT("drift.txt", 1000000.0);
+  const std::string before = readText("drift.txt");
+  ASSERT_EQ(readText(kGoldenDefaultFile), before);
+
+  double rows[72][4];
+  for (int i = 0; i < 72; ++i) {
+    rows[i][0] = -20.0 + i;
+    rows[i][1] = rows[i][2] = rows[i][3] = 1.0;
+  }
+  const TemperatureDriftParameters longer(&rows[0][0], 72);
+  {
+    const krx_testing::FileSizeLimit limit(before.size() + 100);
+    EXPECT_EQ("Can't write Temperature LUT file.",
+              thrownText([&] { longer.exportTemperatureDriftLUT("drift.txt", 1000000.0); }));
+  }
+  EXPECT_EQ(before, readText("drift.txt"));
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) files += entry.exists();
+  EXPECT_EQ(1u, files);
 }
 
 // Refused before the file is opened, so nothing is written.
@@ -328,7 +360,27 @@ TEST(TemperatureDriftParameters, WriterRefusesTablesItCantWrite) {
   erased.totLUTEntries = 255;
   EXPECT_EQ("Invalid step number.",
             thrownText([&] { erased.exportTemperatureDriftLUT("a.txt", 1e6); }));
+  // The reader takes numbers of at most 63 characters: -1e61 prints as 64 and 1e70 as 73.
+  for (const double temperature : {1e70, -1e61}) {
+    double row[4] = {temperature, 1.0, 1.0, 1.0};
+    const TemperatureDriftParameters hot(row, 1);
+    EXPECT_EQ("Temperature LUT value out of range.",
+              thrownText([&] { hot.exportTemperatureDriftLUT("a.txt", 1e6); }))
+        << temperature;
+  }
+  EXPECT_EQ("Invalid scale.", thrownText([&] { t.exportTemperatureDriftLUT("a.txt", 1e70); }));
   EXPECT_FALSE(std::filesystem::exists(folder.file("a.txt")));
+}
+
+// The longest temperature the reader takes, 63 characters, is written and read back whole.
+TEST(TemperatureDriftParameters, ExportWritesTheLongestTemperatureItsReaderTakes) {
+  ScopedWorkingFolder folder;
+  double row[4] = {1e61, 1.0, 1.0, 1.0};
+  TemperatureDriftParameters(row, 1).exportTemperatureDriftLUT("wide.txt", 1e6);
+  TemperatureDriftParameters back;
+  back.setTemperatureDriftLUT("wide.txt");
+  EXPECT_EQ(1e61, back.lut[0][0]);
+  EXPECT_EQ(1u, back.totLUTEntries);
 }
 
 // A factor survives a write and a read as floor(s * f + 0.5) / s; a temperature keeps one decimal.

@@ -92,6 +92,7 @@ bool takeOverAttributes(int fd, const struct stat& old) {
 
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size) {
+  if (path == nullptr) return FileReplacementStatus::CannotOpen;
   std::string target(path);
   if (target.empty() || !followLinks(target)) return FileReplacementStatus::CannotOpen;
   struct stat old {};

@@ -19,6 +19,12 @@ constexpr const char* kTargetFileName = "calibrationTarget.ini";
 // 64 bytes, the line feed and a terminating zero included.
 constexpr std::size_t kMaxLineLength = 62;
 
+// The most targets a file may hold, and so the longest file: that many lines of the longest
+// length, each with a carriage return and a line feed, then a last line without a line feed,
+// which is no target.
+constexpr unsigned int kMaxTargets = CalibrationData::kTargetCapacity;
+constexpr std::size_t kMaxTargetFileSize = kMaxTargets * (kMaxLineLength + 2) + kMaxLineLength + 1;
+
 bool isSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
 
 // A token as a decimal number: leading white space skipped, the number ends where it can't go
@@ -59,12 +65,19 @@ bool readTargetFileText(std::string& text) {
   // A folder at the path is a file that cannot be opened, as a missing one is: no targets.
   std::FILE* file = krx_platform::openForReading(kTargetFileName, "r");
   if (file == nullptr) return false;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  // No more than a file of the most targets can hold is read: a huge file, or a link to an
+  // endless device, stops there.
+  text.resize(kMaxTargetFileSize + 1);
+  const std::size_t got = std::fread(&text[0], 1, text.size(), file);
+  text.resize(got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) throw errors::kCantReadTargetFile;
+  if (got > kMaxTargetFileSize) {
+    // More lines than targets, or a line longer than a target line may be.
+    throw countTargetLines(text) > kMaxTargets ? errors::kTooManyTargets
+                                               : errors::kTargetLineTooLong;
+  }
   return true;
 }
 

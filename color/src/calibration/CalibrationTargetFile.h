@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "huemetry/CalibrationData.h"
 #include "huemetry/Colors.h"
 
 namespace huemetry {
 
 // The whole file, read in one go so that its count and its lines always agree. False when the
-// file can't be opened; a failed read throws "Can't read calibration target file".
+// file can't be opened; a failed read throws "Can't read calibration target file". A file larger
+// than 32 targets can make (32 lines of 62 characters with CR LF, and a last line without a line
+// feed) is read no further and throws "Too many calibration targets" when the part read holds
+// more than 32 line feeds, else "Calibration target line too long".
 bool readTargetFileText(std::string& text);
 
 // The number of targets: the line feeds of the text. A last line without one is no target.

@@ -10,6 +10,7 @@
 
 #include "CalibrationErrorTexts.h"
 #include "DefaultTemperatureDriftTable.h"
+#include "platform/FileReplacement.h"
 #include "platform/ReadingFile.h"
 
 namespace huemetry {
@@ -69,6 +70,15 @@ bool parseFinite(const std::string& token, double& value) {
   char* end = nullptr;
   value = std::strtod(token.c_str(), &end);
   return end != token.c_str() && *end == '\0' && std::isfinite(value);
+}
+
+// `value` printed with the one-value printf `format`, however long that makes it.
+template <typename Value>
+std::string formatted(const char* format, Value value) {
+  const int length = std::snprintf(nullptr, 0, format, value);
+  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, value);
+  return text;
 }
 
 // Closes the file on every way out of the reader.
@@ -212,32 +222,43 @@ void TemperatureDriftParameters::setTemperatureDriftLUT(const char* path) {
 void TemperatureDriftParameters::exportTemperatureDriftLUT(const char* path, double scale) const {
   const unsigned int n = totLUTEntries;
   if (!rowCountInRange(n)) throw errors::kInvalidStepNumber;
-  // Everything is checked before the file is touched: a refused table writes nothing.
-  char scaleText[64];
-  std::snprintf(scaleText, sizeof scaleText, "%10.1f", scale);
-  const double scaleAsRead = std::strtod(scaleText, nullptr);
-  if (!std::isfinite(scaleAsRead) || scaleAsRead == 0.0) throw errors::kInvalidScale;
-  std::int32_t counts[kCapacity][3];
+  if (path == nullptr) throw errors::kCantOpenDriftFile;
+  // The whole file is made and checked in memory first: a refused table writes nothing, and
+  // only a complete file takes the place of the one at the path.
+  const std::string scaleText = formatted("%10.1f", scale);
+  const double scaleAsRead = std::strtod(scaleText.c_str(), nullptr);
+  if (scaleText.size() > kMaxNumberLength || !std::isfinite(scaleAsRead) || scaleAsRead == 0.0) {
+    throw errors::kInvalidScale;
+  }
+  std::string text = "TEMPERATURE DRIFT LUT\n" + formatted("STEPS %d\n", static_cast<int>(n)) +
+                     "SCALE " + scaleText + "\n";
   for (unsigned int i = 0; i < n; ++i) {
-    if (!std::isfinite(lut[i][0])) throw errors::kDriftValueOutOfRange;
-    for (int c = 0; c < 3; ++c) {
-      const double scaled = std::floor(scale * lut[i][c + 1] + 0.5);
-      if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) throw errors::kDriftValueOutOfRange;
-      counts[i][c] = static_cast<std::int32_t>(scaled);
+    // The reader takes a number of at most 63 characters: a temperature as large as 1e70
+    // prints longer than that.
+    const std::string temperature = formatted("%4.1f", lut[i][0]);
+    if (!std::isfinite(lut[i][0]) || temperature.size() > kMaxNumberLength) {
+      throw errors::kDriftValueOutOfRange;
     }
+    text += temperature + "\t";
+    for (int c = 1; c <= 3; ++c) {
+      const double scaled = std::floor(scale * lut[i][c] + 0.5);
+      if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) throw errors::kDriftValueOutOfRange;
+      text += formatted("%d\t", static_cast<int>(scaled));
+    }
+    text += "\n";
   }
 
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) throw errors::kCantOpenDriftFile;
-  bool written = std::fprintf(file, "TEMPERATURE DRIFT LUT\n") >= 0 &&
-                 std::fprintf(file, "STEPS %d\n", static_cast<int>(n)) >= 0 &&
-                 std::fprintf(file, "SCALE %s\n", scaleText) >= 0;
-  for (unsigned int i = 0; written && i < n; ++i) {
-    written = std::fprintf(file, "%4.1f\t%d\t%d\t%d\t\n", lut[i][0], counts[i][0], counts[i][1],
-                           counts[i][2]) >= 0;
+  switch (krx_platform::replaceFileContents(
+      path, reinterpret_cast<const unsigned char*>(text.data()), text.size())) {
+    case krx_platform::FileReplacementStatus::Ok:
+      return;
+    case krx_platform::FileReplacementStatus::CannotOpen:
+      throw errors::kCantOpenDriftFile;
+    case krx_platform::FileReplacementStatus::WriteFailed:
+    case krx_platform::FileReplacementStatus::CloseFailed:
+      break;
   }
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) throw errors::kCantWriteDriftFile;
+  throw errors::kCantWriteDriftFile;
 }
 
 }  // namespace huemetry
