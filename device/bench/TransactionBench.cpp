@@ -6,18 +6,13 @@
 // Run it alone on a quiet machine for its figures: other work on the machine shows as pauses.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <numeric>
-#include <string>
 #include <vector>
 
+#include "BareLine.h"
 #include "KRX520Device.h"
 #include "krx520_emulator/EmulatedDevice.h"
 #include "krx_testing/SideBySide.h"
@@ -31,36 +26,6 @@ using KRX520DeviceMain::KRX520Device;
 
 constexpr double kWireLimitPerSecond = 640.0;
 const Register kIdentification(1, 9, 0);
-
-// A request and its reply on a raw pseudo-terminal, with nothing in between.
-class BareLine {
- public:
-  explicit BareLine(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY)) {
-    termios tio{};
-    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) std::abort();
-    cfmakeraw(&tio);
-    if (tcsetattr(fd_, TCSANOW, &tio) != 0) std::abort();
-  }
-  ~BareLine() { ::close(fd_); }
-
-  int transact() {
-    const std::uint8_t request[9] = {'r', 1, 9, 0, 0, 0, 0, 0, 0};
-    if (::write(fd_, request, sizeof request) != static_cast<ssize_t>(sizeof request)) std::abort();
-    std::uint8_t reply[9];
-    std::size_t got = 0;
-    while (got < sizeof reply) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 1000) <= 0) std::abort();
-      const ssize_t n = ::read(fd_, reply + got, sizeof reply - got);
-      if (n <= 0) std::abort();
-      got += static_cast<std::size_t>(n);
-    }
-    return reply[5];
-  }
-
- private:
-  int fd_;
-};
 
 struct Rates {
   double mean;
@@ -85,7 +50,7 @@ void RegisterTransactions(benchmark::State& state) {
   device.port().setPort(forObject.portName());
   device.port().open();
   device.startPollThread();
-  BareLine bare(forBareLine.portName());
+  krx520_bench::BareLine bare(forBareLine.portName());
 
   // Each side also keeps the time of every transaction for the median.
   std::vector<double> objectTimes, bareTimes;
@@ -100,7 +65,7 @@ void RegisterTransactions(benchmark::State& state) {
       [&] {
         return timed(objectTimes, [&] { return device.readRegister(kIdentification, 1000); });
       },
-      [&] { return timed(bareTimes, [&] { return bare.transact(); }); });
+      [&] { return timed(bareTimes, [&] { return bare.read(1, 9); }); });
   krx_testing::reportSideBySide(state, times, 1.0, krx_testing::kMilliseconds, "object", "bare");
 
   // The mean rate counts every pause the machine's other work caused; the rate of the median

@@ -26,8 +26,12 @@
 
 #include "SerialLink.h"
 #include "huemetry/CalibrationParameters.h"
+#include "huemetry/ColorADC.h"
+#include "huemetry/ColorLab.h"
 #include "huemetry/Version.h"
+#include "krx520_device_library/DeviceInitializationParameters.h"
 #include "krx520_device_library/Register.h"
+#include "krx520_device_library/SampleBuffer.h"
 #include "platform/NamedEvent.h"
 
 namespace KRX520DeviceMain {
@@ -185,6 +189,42 @@ class KRX520Device {
   // The port of the last successful connect; empty before one and after a connect that found
   // no device.
   std::string getPortName() const;
+
+  // ---- Register services -------------------------------------------------------------------
+
+  // The sensor temperature in degrees Celsius: module 83 on firmware 2 and later, control
+  // register 5 before.
+  double getTemperature();
+  // The sample count of control register 10 and the samples of module `module`, channel-major
+  // (modules 3 and 5): channel 1 of sample i at address i, channel 3 at 256 + i and channel 2
+  // at 512 + i, read in that order. Every sample carries the temperature read once before them
+  // (0.0 when that read throws a KRX520Exception). A count of 0 or less reads no sample and is
+  // kept as it is; a count above 256 throws KRX520Exception 19 before any sample is read.
+  krx520_device_library::SampleBuffer readSampleBuffer(int module, int timeoutMs);
+  // The same of an interleaved module (35, 51, 67): sample i at 3i, 3i + 1 and 3i + 2.
+  krx520_device_library::SampleBuffer readSampleTriples(int module, int timeoutMs);
+  // Sample 0 of module 35 or 51 with the temperature 0.0; (0, 0, 0, 0.0) when the count is 0
+  // or less. Every sample the count names is read, up to 256.
+  huemetry::ColorADC readModule35Sample(int timeoutMs);
+  huemetry::ColorADC readModule51Sample(int timeoutMs);
+  // Sample 0 of module 67 as read by readModule35Sample, each count divided by 100, under D65
+  // and the 2 degree observer.
+  huemetry::ColorLab readModule67Color(int timeoutMs);
+
+  // Control register queries. Where a firmware error (code 14) has a default answer it is
+  // given in brackets; every other failure passes on.
+  bool getControlFlag29();     // register 29 is not 0 [true]
+  int getControlRegister30();  // [-1]
+  int getControlRegister31();  // the model code [-1]
+  int getControlRegister35();  // 255 is answered as 16 [16]
+  // Register 22 is not 0; false on every KRX520Exception, a time-out included.
+  bool getControlFlag22();
+
+  // Sets the sensor up: the configuration word to control register 1, setting4 to register 14
+  // and, only when control register 30 reads 1, setting5, setting1, setting6, setting7 and
+  // setting3 to registers 24 to 28, each setting sign-extended. The writes before a failure
+  // stay made.
+  void initializeDevice(krx520_device_library::DeviceInitializationParameters parameters);
 
  private:
   friend void pollLoop(KRX520Device* device);

@@ -23,7 +23,7 @@ enum ErrorCode : int {
   UNATTENDED_MODULE_RESPONSE = 15,
   FUNCTION_NOT_IMPLEMENTED = 17,
   DATA_NOT_SENT = 18,
-  MESSAGE_FORMAT_ERROR = 19,  // kept in the vocabulary; nothing raises it
+  MESSAGE_FORMAT_ERROR = 19,  // a sample count beyond the buffer
   MESSAGE_CRC_ERROR = 20,     // kept in the vocabulary; nothing raises it
 };
 
