@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "huemetry/CalibrationParameters.h"
-#include "krx_testing/SideBySide.h"
 #include "krx_testing/ScopedWorkingFolder.h"
+#include "krx_testing/SideBySide.h"
 #include "krx_testing/huemetry/CalibrationFixtures.h"
 
 namespace {

@@ -39,14 +39,16 @@ const Pairs& randomPairs() {
 
 double oursOverAll(const Pairs& p) {
   double sum = 0.0;
-  for (std::size_t i = 0; i < p.samples.size(); ++i) sum += p.samples[i].distanceFromReference(p.references[i]);
+  for (std::size_t i = 0; i < p.samples.size(); ++i)
+    sum += p.samples[i].distanceFromReference(p.references[i]);
   return sum;
 }
 
 template <typename Peer>
 double peerOverAll(const Pairs& p, Peer peer) {
   double sum = 0.0;
-  for (std::size_t i = 0; i < p.samples.size(); ++i) sum += peer(p.cmsSamples[i], p.cmsReferences[i]);
+  for (std::size_t i = 0; i < p.samples.size(); ++i)
+    sum += peer(p.cmsSamples[i], p.cmsReferences[i]);
   return sum;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "huemetry/ColorIlluminantObserver.h"
 #include "IlluminantWhitePoints.h"
+#include "huemetry/ColorIlluminantObserver.h"
 
 namespace huemetry {
 namespace cielab {

@@ -11,7 +11,7 @@ namespace {
 
 const std::string kColorSpaceKeyword = "COLOR_SPACE";
 const std::string kCoordinateKeywords[3] = {"COORDINATE1_CORRECTION", "COORDINATE2_CORRECTION",
-                                           "COORDINATE3_CORRECTION"};
+                                            "COORDINATE3_CORRECTION"};
 
 bool isComment(const std::string& word) { return !word.empty() && word[0] == '#'; }
 

@@ -93,7 +93,8 @@ double hueWeighting2000(double h) {
 // CMC hue weighting T at the reference's hue: the bounds are strict, a hue exactly on one
 // takes the second formula.
 double hueWeightingCMC(double Hr) {
-  if (Hr > k164Degrees && Hr < k345Degrees) return 0.56 + std::fabs(0.2 * std::cos(Hr + k168Degrees));
+  if (Hr > k164Degrees && Hr < k345Degrees)
+    return 0.56 + std::fabs(0.2 * std::cos(Hr + k168Degrees));
   return 0.36 + std::fabs(0.4 * std::cos(Hr + k35Degrees));
 }
 

@@ -1,19 +1,19 @@
 // The per-class threshold queries and the plain-name queries by color space; all are lookups
 // in ThresholdTables.
 
-#include "ThresholdTables.h"
 #include "huemetry/ColorSpaceQueries.h"
+#include "ThresholdTables.h"
 #include "huemetry/Colors.h"
 
 namespace huemetry {
 
 // Every class but ColorLab answers straight from its own table.
-#define HUEMETRY_THRESHOLD_QUERIES(ColorClass, table)                                   \
-  ThresholdLimit ColorClass::getThresholdLimit(ThresholdCoordinate coordinate) {        \
-    return thresholdLimitIn(table, coordinate);                                         \
-  }                                                                                     \
-  const char* ColorClass::getThresholdCoordinateName(ThresholdCoordinate coordinate) {  \
-    return thresholdNameIn(table, coordinate);                                          \
+#define HUEMETRY_THRESHOLD_QUERIES(ColorClass, table)                                  \
+  ThresholdLimit ColorClass::getThresholdLimit(ThresholdCoordinate coordinate) {       \
+    return thresholdLimitIn(table, coordinate);                                        \
+  }                                                                                    \
+  const char* ColorClass::getThresholdCoordinateName(ThresholdCoordinate coordinate) { \
+    return thresholdNameIn(table, coordinate);                                         \
   }
 
 HUEMETRY_THRESHOLD_QUERIES(ColorXYZ, kXYZThresholds)
@@ -84,7 +84,7 @@ extern "C" ThresholdLimit getThresholdLimit(ColorSpace colorSpace, ThresholdCoor
 }
 
 extern "C" const char* getThresholdCoordinateName(ColorSpace colorSpace,
-                                                 ThresholdCoordinate coordinate) {
+                                                  ThresholdCoordinate coordinate) {
   if (colorSpace == CIE_LAB) return ColorLab::getThresholdCoordinateName(coordinate);
   const ThresholdTable* table = thresholdTableOf(colorSpace);
   return table != nullptr ? thresholdNameIn(*table, coordinate) : "";

@@ -11,7 +11,7 @@ namespace huemetry {
 
 // Constant-initialised, so it holds its values before any code of the process can run.
 HunterLabConversionParameters ColorXYZ::hunterLabConversionParameters_ = {{1.0, 1.0, 1.0},
-                                                                         {0.0, 0.0, 0.0}};
+                                                                          {0.0, 0.0, 0.0}};
 
 namespace {
 
@@ -48,7 +48,8 @@ ColorYxy ColorXYZ::toYxy() const {
 
 // CIE 15:2004: L* = 116·f(Y/Yn) − 16, a* = 500·(f(X/Xn) − f(Y/Yn)), b* = 200·(f(Y/Yn) − f(Z/Zn)).
 ColorLab ColorXYZ::toLab() const {
-  if (!cielab::pairInRange(illuminantObserver)) return ColorLab(-1, 0, 0, ColorIlluminantObserver());
+  if (!cielab::pairInRange(illuminantObserver))
+    return ColorLab(-1, 0, 0, ColorIlluminantObserver());
   // X/100/Xw: the white is on the scale where its Y is 1.
   const double* inverseWhite = cielab::inverseScaledWhite(illuminantObserver);
   const double fx = cielab::f(X * inverseWhite[0]);
@@ -62,7 +63,8 @@ ColorLCh ColorXYZ::toLCh() const { return toLab().toLCh(); }
 // CIE 15:2004: u* = 13·L*·(u' − u'n), v* = 13·L*·(v' − v'n) with u' = 4X/(X + 15Y + 3Z) and
 // v' = 9Y/(X + 15Y + 3Z). Y is not divided by Yn, which is 1 in every white point.
 ColorLuv ColorXYZ::toLuv() const {
-  if (!cielab::pairInRange(illuminantObserver)) return ColorLuv(-1, 0, 0, ColorIlluminantObserver());
+  if (!cielab::pairInRange(illuminantObserver))
+    return ColorLuv(-1, 0, 0, ColorIlluminantObserver());
   const double x = X / 100, y = Y / 100, z = Z / 100;
   if (x == 0 && y == 0 && z == 0) return ColorLuv(0, 0, 0, illuminantObserver);
   const double* w = cielab::white(illuminantObserver);

@@ -54,7 +54,7 @@ void DateTime::printDateTime(char* out, DateTimePrintFormat format) const {
 
 int DateTime::compare(const DateTime& other) const {
   const std::uint32_t mine[] = {year, month, day, hour, minute, second};
-  const std::uint32_t theirs[] = {other.year, other.month, other.day,
+  const std::uint32_t theirs[] = {other.year, other.month,  other.day,
                                   other.hour, other.minute, other.second};
   for (int i = 0; i < 6; ++i) {
     if (mine[i] > theirs[i]) return 1;

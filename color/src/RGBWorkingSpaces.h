@@ -12,6 +12,7 @@ namespace rgb_working_spaces {
 
 constexpr int kSpaceCount = 16;
 
+// clang-format off
 constexpr std::int32_t kWhiteIlluminant[kSpaceCount] = {4, 4, 2, 2, 4, -1, 2, 2,
                                                          2, 2, 1, 4, 2, 4, 4, 2};
 
@@ -192,4 +193,5 @@ inline int checkedIndex(RGBSpaces space) {
 }
 
 }  // namespace rgb_working_spaces
+// clang-format on
 }  // namespace huemetry

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <random>
 
-#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 #include "huemetry/Colors.h"
+#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 
 using namespace huemetry;
 using krx_testing::allPairs;

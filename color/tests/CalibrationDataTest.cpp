@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "krx_testing/huemetry/CalibrationFixtures.h"
-#include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/CalibrationData.h"
+#include "krx_testing/ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
 
 using namespace huemetry;
 
@@ -245,7 +245,8 @@ TEST(CalibrationData, AFolderAtTheTargetFilePathGivesNoTargets) {
   ScopedWorkingFolder folder;
   std::filesystem::create_directory(folder.file("calibrationTarget.ini"));
   unsigned int targets = 99;
-  EXPECT_EQ("", thrownText([&] { targets = CalibrationData(TARGETS_FROM_FILE, 0).getTotTargets(); }));
+  EXPECT_EQ("",
+            thrownText([&] { targets = CalibrationData(TARGETS_FROM_FILE, 0).getTotTargets(); }));
   EXPECT_EQ(0u, targets);
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "krx_testing/huemetry/CalibrationFixtures.h"
-#include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/CalibrationParameters.h"
+#include "krx_testing/ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
 
 using namespace huemetry;
 using krx_testing::ScopedWorkingFolder;

@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 
-#include "krx_testing/huemetry/CalibrationFixtures.h"
-#include "krx_testing/ScopedWorkingFolder.h"
 #include "huemetry/CalibrationParameters.h"
 #include "huemetry/ColorADCExtended.h"
+#include "krx_testing/ScopedWorkingFolder.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
 
 using namespace huemetry;
 using namespace calibration_fixtures;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 #include "huemetry/Colors.h"
+#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 
 using namespace huemetry;
 using krx_testing::allPairs;
@@ -84,8 +84,11 @@ TEST(Conversions, LChHueIsInRadiansFromZeroToTwoPi) {
     double a, b, C, h;
   };
   const Case cases[] = {
-      {0, -10, 10, 3 * kPi / 2}, {-10, 0, 10, kPi}, {0, 0, 0, 0},
-      {10, 10, std::sqrt(200.0), kPi / 4}, {3, -4, 5, 2 * kPi + std::atan2(-4.0, 3.0)},
+      {0, -10, 10, 3 * kPi / 2},
+      {-10, 0, 10, kPi},
+      {0, 0, 0, 0},
+      {10, 10, std::sqrt(200.0), kPi / 4},
+      {3, -4, 5, 2 * kPi + std::atan2(-4.0, 3.0)},
   };
   for (const Case& c : cases) {
     const ColorLCh lch = ColorLab(50, c.a, c.b, kD50Ten).toLCh();

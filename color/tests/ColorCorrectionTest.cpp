@@ -82,10 +82,12 @@ TEST(ColorCorrection, LoadsFiles) {
        "# made for L*a*b*\r\nCOLOR_SPACE 2\r\nCOORDINATE1_CORRECTION 1.01 -0.5\r\n"
        "COORDINATE2_CORRECTION 0.98 +0.25\r\nCOORDINATE3_CORRECTION 1.5e0 -2E-1\r\n",
        {{1.01, 0.98, 1.5}, {-0.5, 0.25, -0.2}, huemetry::CIE_LAB}},
-      {"long comment line", longComment + "COORDINATE3_CORRECTION 2 3",
+      {"long comment line",
+       longComment + "COORDINATE3_CORRECTION 2 3",
        {{1, 1, 2}, {0, 0, 3}, huemetry::CIE_XYZ}},
       {"any order, last wins, tabs and spaces",
-       "COORDINATE3_CORRECTION 2 2 COLOR_SPACE 4\tCOORDINATE3_CORRECTION\t-1\n\n 0.5\nCOLOR_SPACE 7",
+       "COORDINATE3_CORRECTION 2 2 COLOR_SPACE 4\tCOORDINATE3_CORRECTION\t-1\n\n 0.5\nCOLOR_SPACE "
+       "7",
        {{1, 1, -1}, {0, 0, 0.5}, huemetry::YXY}},
       {"comment after a keyword's values",
        "COLOR_SPACE 3 #COORDINATE1_CORRECTION 9 9\nCOORDINATE1_CORRECTION 2 0 # done",
@@ -143,18 +145,26 @@ TEST(ColorCorrection, RefusesBadFiles) {
       {"space 9", "COLOR_SPACE 9", badSpace, kIdentity},
       {"space 0", "COLOR_SPACE 0", badSpace, kIdentity},
       {"space -1", "COLOR_SPACE -1", badSpace, kIdentity},
-      {"space missing", "COORDINATE1_CORRECTION 2 1 COLOR_SPACE", badSpace,
+      {"space missing",
+       "COORDINATE1_CORRECTION 2 1 COLOR_SPACE",
+       badSpace,
        {{2, 1, 1}, {1, 0, 0}, huemetry::CIE_XYZ}},
       {"space not a number", "COLOR_SPACE Lab", badSpace, kIdentity},
       {"space beyond int", "COLOR_SPACE 4294967298", badSpace, kIdentity},
-      {"space 2.5 stores 2, then .5 is no code", "COLOR_SPACE 2.5", badCode,
+      {"space 2.5 stores 2, then .5 is no code",
+       "COLOR_SPACE 2.5",
+       badCode,
        {{1, 1, 1}, {0, 0, 0}, huemetry::CIE_LAB}},
       {"lower-case keyword", "coordinate1_correction 2 1", badCode, kIdentity},
       {"empty file", "", badCode, kIdentity},
       {"only blanks", " \r\n\t\r\n", badCode, kIdentity},
-      {"unknown word after a correction", "COORDINATE1_CORRECTION 2 1\nGAIN 3", badCode,
+      {"unknown word after a correction",
+       "COORDINATE1_CORRECTION 2 1\nGAIN 3",
+       badCode,
        {{2, 1, 1}, {1, 0, 0}, huemetry::CIE_XYZ}},
-      {"# inside a word starts no comment", "COORDINATE1_CORRECTION 2 1 a#b", badCode,
+      {"# inside a word starts no comment",
+       "COORDINATE1_CORRECTION 2 1 a#b",
+       badCode,
        {{2, 1, 1}, {1, 0, 0}, huemetry::CIE_XYZ}},
       {"gain no number", "COLOR_SPACE 2 COORDINATE1_CORRECTION x 1",
        "Not a valid number after COORDINATE1_CORRECTION in color correction file",
@@ -180,8 +190,7 @@ TEST(ColorCorrection, RefusesBadFiles) {
 TEST(ColorCorrection, MissingFileLeavesIdentity) {
   TemporaryFolder folder;
   ColorCorrection correction = preloaded(folder);
-  EXPECT_EQ("Can't open color correction file",
-            loadFailure(correction, folder.file("absent.txt")));
+  EXPECT_EQ("Can't open color correction file", loadFailure(correction, folder.file("absent.txt")));
   expectCorrection(kIdentity, correction, "missing file");
 
   // A folder opens on Linux but gives no text.

@@ -20,87 +20,134 @@ void expectD65Two(const ColorIlluminantObserver& pair) {
 
 TEST(ColorValues, DefaultsAreZeroUnderD65TwoDegreeOrInSRGB) {
   const ColorXYZ xyz;
-  EXPECT_EQ(0, xyz.X); EXPECT_EQ(0, xyz.Y); EXPECT_EQ(0, xyz.Z);
+  EXPECT_EQ(0, xyz.X);
+  EXPECT_EQ(0, xyz.Y);
+  EXPECT_EQ(0, xyz.Z);
   expectD65Two(xyz.illuminantObserver);
   const ColorLab lab;
-  EXPECT_EQ(0, lab.L); EXPECT_EQ(0, lab.a); EXPECT_EQ(0, lab.b);
+  EXPECT_EQ(0, lab.L);
+  EXPECT_EQ(0, lab.a);
+  EXPECT_EQ(0, lab.b);
   expectD65Two(lab.illuminantObserver);
   const ColorLCh lch;
-  EXPECT_EQ(0, lch.L); EXPECT_EQ(0, lch.C); EXPECT_EQ(0, lch.h);
+  EXPECT_EQ(0, lch.L);
+  EXPECT_EQ(0, lch.C);
+  EXPECT_EQ(0, lch.h);
   expectD65Two(lch.illuminantObserver);
   const ColorLuv luv;
-  EXPECT_EQ(0, luv.L); EXPECT_EQ(0, luv.u); EXPECT_EQ(0, luv.v);
+  EXPECT_EQ(0, luv.L);
+  EXPECT_EQ(0, luv.u);
+  EXPECT_EQ(0, luv.v);
   expectD65Two(luv.illuminantObserver);
   const ColorHunterLab hunter;
-  EXPECT_EQ(0, hunter.L); EXPECT_EQ(0, hunter.a); EXPECT_EQ(0, hunter.b);
+  EXPECT_EQ(0, hunter.L);
+  EXPECT_EQ(0, hunter.a);
+  EXPECT_EQ(0, hunter.b);
   expectD65Two(hunter.illuminantObserver);
   const ColorYxy yxy;
-  EXPECT_EQ(0, yxy.Y); EXPECT_EQ(0, yxy.x); EXPECT_EQ(0, yxy.y);
+  EXPECT_EQ(0, yxy.Y);
+  EXPECT_EQ(0, yxy.x);
+  EXPECT_EQ(0, yxy.y);
   expectD65Two(yxy.illuminantObserver);
   const ColorYellowness yellowness;
   EXPECT_EQ(0, yellowness.yellowness);
   expectD65Two(yellowness.illuminantObserver);
   const ColorRGB rgb;
-  EXPECT_EQ(0, rgb.R); EXPECT_EQ(0, rgb.G); EXPECT_EQ(0, rgb.B);
+  EXPECT_EQ(0, rgb.R);
+  EXPECT_EQ(0, rgb.G);
+  EXPECT_EQ(0, rgb.B);
   EXPECT_EQ(RGB_SPACE_SRGB, rgb.rgbSpace);
   const ColorYUV yuv;
-  EXPECT_EQ(0, yuv.Y); EXPECT_EQ(0, yuv.U); EXPECT_EQ(0, yuv.V);
+  EXPECT_EQ(0, yuv.Y);
+  EXPECT_EQ(0, yuv.U);
+  EXPECT_EQ(0, yuv.V);
   EXPECT_EQ(RGB_SPACE_SRGB, yuv.rgbSpace);
   const ColorCMYK cmyk;
-  EXPECT_EQ(0, cmyk.C); EXPECT_EQ(0, cmyk.M); EXPECT_EQ(0, cmyk.Y); EXPECT_EQ(0, cmyk.K);
+  EXPECT_EQ(0, cmyk.C);
+  EXPECT_EQ(0, cmyk.M);
+  EXPECT_EQ(0, cmyk.Y);
+  EXPECT_EQ(0, cmyk.K);
   const ColorADC adc;
-  EXPECT_EQ(0, adc.adc1); EXPECT_EQ(0, adc.adc2); EXPECT_EQ(0, adc.adc3);
+  EXPECT_EQ(0, adc.adc1);
+  EXPECT_EQ(0, adc.adc2);
+  EXPECT_EQ(0, adc.adc3);
   EXPECT_EQ(0, adc.temperature);
   const ColorGeneric generic;
-  EXPECT_EQ(0, generic.component1); EXPECT_EQ(0, generic.component2);
+  EXPECT_EQ(0, generic.component1);
+  EXPECT_EQ(0, generic.component2);
   EXPECT_EQ(0, generic.component3);
 }
 
 TEST(ColorValues, ConstructorsStoreFieldsInOrderUnchecked) {
   const ColorCMYK cmyk(1, 2, 3, 4);
-  EXPECT_EQ(1, cmyk.C); EXPECT_EQ(2, cmyk.M); EXPECT_EQ(3, cmyk.Y); EXPECT_EQ(4, cmyk.K);
+  EXPECT_EQ(1, cmyk.C);
+  EXPECT_EQ(2, cmyk.M);
+  EXPECT_EQ(3, cmyk.Y);
+  EXPECT_EQ(4, cmyk.K);
   const ColorRGB rgb(-1, 300, 2, static_cast<RGBSpaces>(99));
-  EXPECT_EQ(-1, rgb.R); EXPECT_EQ(300, rgb.G); EXPECT_EQ(2, rgb.B);
+  EXPECT_EQ(-1, rgb.R);
+  EXPECT_EQ(300, rgb.G);
+  EXPECT_EQ(2, rgb.B);
   EXPECT_EQ(99, rgb.rgbSpace);
   const ColorYellowness yellowness(7.5, kF11Ten);
   EXPECT_EQ(7.5, yellowness.yellowness);
   EXPECT_TRUE(yellowness.illuminantObserver == kF11Ten);
   const ColorADC adc(100, -5, 7, 31.5);
-  EXPECT_EQ(100, adc.adc1); EXPECT_EQ(-5, adc.adc2); EXPECT_EQ(7, adc.adc3);
+  EXPECT_EQ(100, adc.adc1);
+  EXPECT_EQ(-5, adc.adc2);
+  EXPECT_EQ(7, adc.adc3);
   EXPECT_EQ(31.5, adc.temperature);
 }
 
 TEST(ColorGeneric, TaggingKeepsCoordinatesAndTakesThePairOrSpace) {
   const ColorGeneric g(1, 2, 3);
   const ColorXYZ xyz = g.toXYZ(kF11Ten);
-  EXPECT_EQ(1, xyz.X); EXPECT_EQ(2, xyz.Y); EXPECT_EQ(3, xyz.Z);
+  EXPECT_EQ(1, xyz.X);
+  EXPECT_EQ(2, xyz.Y);
+  EXPECT_EQ(3, xyz.Z);
   EXPECT_TRUE(xyz.illuminantObserver == kF11Ten);
   const ColorLab lab = g.toLab(kF11Ten);
-  EXPECT_EQ(1, lab.L); EXPECT_EQ(2, lab.a); EXPECT_EQ(3, lab.b);
+  EXPECT_EQ(1, lab.L);
+  EXPECT_EQ(2, lab.a);
+  EXPECT_EQ(3, lab.b);
   EXPECT_TRUE(lab.illuminantObserver == kF11Ten);
   const ColorLCh lch = g.toLCh(kF11Ten);
-  EXPECT_EQ(1, lch.L); EXPECT_EQ(2, lch.C); EXPECT_EQ(3, lch.h);
+  EXPECT_EQ(1, lch.L);
+  EXPECT_EQ(2, lch.C);
+  EXPECT_EQ(3, lch.h);
   EXPECT_TRUE(lch.illuminantObserver == kF11Ten);
   const ColorLuv luv = g.toLuv(kF11Ten);
-  EXPECT_EQ(1, luv.L); EXPECT_EQ(2, luv.u); EXPECT_EQ(3, luv.v);
+  EXPECT_EQ(1, luv.L);
+  EXPECT_EQ(2, luv.u);
+  EXPECT_EQ(3, luv.v);
   EXPECT_TRUE(luv.illuminantObserver == kF11Ten);
   const ColorHunterLab hunter = g.toHunterLab(kF11Ten);
-  EXPECT_EQ(1, hunter.L); EXPECT_EQ(2, hunter.a); EXPECT_EQ(3, hunter.b);
+  EXPECT_EQ(1, hunter.L);
+  EXPECT_EQ(2, hunter.a);
+  EXPECT_EQ(3, hunter.b);
   EXPECT_TRUE(hunter.illuminantObserver == kF11Ten);
   const ColorYxy yxy = g.toYxy(kF11Ten);
-  EXPECT_EQ(1, yxy.Y); EXPECT_EQ(2, yxy.x); EXPECT_EQ(3, yxy.y);
+  EXPECT_EQ(1, yxy.Y);
+  EXPECT_EQ(2, yxy.x);
+  EXPECT_EQ(3, yxy.y);
   EXPECT_TRUE(yxy.illuminantObserver == kF11Ten);
   const ColorRGB rgb = g.toRGB(RGB_SPACE_PROPHOTO_RGB);
-  EXPECT_EQ(1, rgb.R); EXPECT_EQ(2, rgb.G); EXPECT_EQ(3, rgb.B);
+  EXPECT_EQ(1, rgb.R);
+  EXPECT_EQ(2, rgb.G);
+  EXPECT_EQ(3, rgb.B);
   EXPECT_EQ(RGB_SPACE_PROPHOTO_RGB, rgb.rgbSpace);
   const ColorYUV yuv = g.toYUV(static_cast<RGBSpaces>(16));
-  EXPECT_EQ(1, yuv.Y); EXPECT_EQ(2, yuv.U); EXPECT_EQ(3, yuv.V);
+  EXPECT_EQ(1, yuv.Y);
+  EXPECT_EQ(2, yuv.U);
+  EXPECT_EQ(3, yuv.V);
   EXPECT_EQ(16, yuv.rgbSpace);
 }
 
 TEST(ColorGeneric, EveryClassGivesItsCoordinatesBack) {
   auto expect123 = [](const ColorGeneric& g) {
-    EXPECT_EQ(1, g.component1); EXPECT_EQ(2, g.component2); EXPECT_EQ(3, g.component3);
+    EXPECT_EQ(1, g.component1);
+    EXPECT_EQ(2, g.component2);
+    EXPECT_EQ(3, g.component3);
   };
   expect123(ColorXYZ(1, 2, 3, kF11Ten).toGeneric());
   expect123(ColorLab(1, 2, 3, kF11Ten).toGeneric());
@@ -113,7 +160,8 @@ TEST(ColorGeneric, EveryClassGivesItsCoordinatesBack) {
   expect123(ColorYUV(1, 2, 3, RGB_SPACE_APPLE_RGB).toGeneric());
 
   const ColorGeneric adc = ColorADC(100, -5, 7, 31.5).toGeneric();
-  EXPECT_EQ(100.0, adc.component1); EXPECT_EQ(-5.0, adc.component2);
+  EXPECT_EQ(100.0, adc.component1);
+  EXPECT_EQ(-5.0, adc.component2);
   EXPECT_EQ(7.0, adc.component3);
 }
 
@@ -167,6 +215,8 @@ TEST(ColorYellowness, ScalesAndDiffers) {
   EXPECT_EQ(0.125, n.yellowness);
   EXPECT_TRUE(n.illuminantObserver == kF11Ten);
   const ColorGeneric g = y.toGeneric();
-  EXPECT_EQ(12.5, g.component1); EXPECT_EQ(0, g.component2); EXPECT_EQ(0, g.component3);
+  EXPECT_EQ(12.5, g.component1);
+  EXPECT_EQ(0, g.component2);
+  EXPECT_EQ(0, g.component3);
   EXPECT_EQ(2.5, y.differenceFromReference(ColorYellowness(10, ColorIlluminantObserver())));
 }

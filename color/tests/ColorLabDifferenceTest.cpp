@@ -1,5 +1,5 @@
-#include <lcms2.h>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +18,8 @@ using huemetry::ColorLabDifferenceMode;
 namespace {
 
 constexpr ColorLabDifferenceMode kAllModes[] = {
-    huemetry::DE_1976,          huemetry::DE_1994_GRAPHIC_ARTS, huemetry::DE_1994_TEXTILES,
-    huemetry::DE_2000,          huemetry::DE_CMC_ACCEPTABILITY, huemetry::DE_CMC_PERCEPTIBILITY};
+    huemetry::DE_1976, huemetry::DE_1994_GRAPHIC_ARTS, huemetry::DE_1994_TEXTILES,
+    huemetry::DE_2000, huemetry::DE_CMC_ACCEPTABILITY, huemetry::DE_CMC_PERCEPTIBILITY};
 
 struct Lab {
   double L, a, b;
@@ -73,7 +73,8 @@ TEST_F(ColorLabDifference, SetterStoresTheSixModesAndRefusesOthersKeepingTheMode
 }
 
 TEST_F(ColorLabDifference, EqualColorsDifferByNothingUnderEveryModeAndInEveryComponent) {
-  const Lab colors[] = {{0, 0, 0}, {50, 0, 0}, {50, 2.6772, -79.7751}, {12, -40, 33}, {100, 127, -128}};
+  const Lab colors[] = {
+      {0, 0, 0}, {50, 0, 0}, {50, 2.6772, -79.7751}, {12, -40, 33}, {100, 127, -128}};
   for (Lab c : colors) {
     for (ColorLabDifferenceMode mode : kAllModes) {
       EXPECT_EQ(0.0, distance(mode, c, c)) << "mode " << mode << " L " << c.L;
@@ -215,7 +216,8 @@ TEST_F(ColorLabDifference, CIE94TextilesAgreesWithLittleCMSOnPairsOfEqualLightne
     const Lab reference{L, C * std::cos(hr), C * std::sin(hr)};
     const cmsCIELab s = toCms(sample), r = toCms(reference);
     const double peer = cmsCIE94DeltaE(&s, &r);
-    EXPECT_NEAR(peer, distance(huemetry::DE_1994_TEXTILES, sample, reference), 1e-9 * std::max(1.0, peer))
+    EXPECT_NEAR(peer, distance(huemetry::DE_1994_TEXTILES, sample, reference),
+                1e-9 * std::max(1.0, peer))
         << "pair " << i;
   }
 }
@@ -240,7 +242,8 @@ TEST_F(ColorLabDifference, SameHuePairsHaveNoHueDifferenceInCIE94AndCMC) {
       {{65, -6, 8}, {65, -3, 4}, 4.0816326531, 4.0322580645},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(c.graphicArts, distance(huemetry::DE_1994_GRAPHIC_ARTS, c.sample, c.reference), 1e-9)
+    EXPECT_NEAR(c.graphicArts, distance(huemetry::DE_1994_GRAPHIC_ARTS, c.sample, c.reference),
+                1e-9)
         << "sample L " << c.sample.L;
     EXPECT_NEAR(c.textiles, distance(huemetry::DE_1994_TEXTILES, c.sample, c.reference), 1e-9)
         << "sample L " << c.sample.L;
@@ -258,7 +261,8 @@ TEST_F(ColorLabDifference, SameHuePairsHaveNoHueDifferenceInCIE94AndCMC) {
 // the formula, 0.040975·16/(1 + 0.01765·16) = 0.511228945726762. A lightness difference of 1
 // alone gives 1/(2·SL) in CMC 2:1.
 TEST_F(ColorLabDifference, CMCUsesTheConstantLightnessWeightBelowLStar16Only) {
-  EXPECT_NEAR(1.0 / (2.0 * 0.511), distance(huemetry::DE_CMC_ACCEPTABILITY, {16, 10, 10}, {15, 10, 10}), 1e-12);
+  EXPECT_NEAR(1.0 / (2.0 * 0.511),
+              distance(huemetry::DE_CMC_ACCEPTABILITY, {16, 10, 10}, {15, 10, 10}), 1e-12);
   EXPECT_NEAR(1.0 / (2.0 * 0.511228945726762),
               distance(huemetry::DE_CMC_ACCEPTABILITY, {17, 10, 10}, {16, 10, 10}), 1e-12);
 }
@@ -269,10 +273,12 @@ TEST_F(ColorLabDifference, CMCUsesTheConstantLightnessWeightBelowLStar16Only) {
 // and 3.0605946111.
 TEST_F(ColorLabDifference, CMCReferenceHueOnABoundTakesTheOuterHueWeighting) {
   EXPECT_NEAR(2.8074746122,
-              distance(huemetry::DE_CMC_ACCEPTABILITY, {52, -17, 8}, {50, -19.225233918766374, 5.512747116339989}),
+              distance(huemetry::DE_CMC_ACCEPTABILITY, {52, -17, 8},
+                       {50, -19.225233918766374, 5.512747116339989}),
               1e-9);
   EXPECT_NEAR(3.0687691420,
-              distance(huemetry::DE_CMC_ACCEPTABILITY, {52, 17, -8}, {50, 19.318516525781366, -5.176380902050418}),
+              distance(huemetry::DE_CMC_ACCEPTABILITY, {52, 17, -8},
+                       {50, 19.318516525781366, -5.176380902050418}),
               1e-9);
 }
 
@@ -282,13 +288,15 @@ TEST_F(ColorLabDifference, NeutralReferenceUsesTheUnweightedChromaTerms) {
   EXPECT_NEAR(5.0, distance(huemetry::DE_1994_GRAPHIC_ARTS, {50, 3, 4}, {50, 0, 0}), 1e-12);
   EXPECT_NEAR(5.0, distance(huemetry::DE_1994_TEXTILES, {50, 3, 4}, {50, 0, 0}), 1e-12);
   EXPECT_NEAR(5.0 / 0.638, distance(huemetry::DE_CMC_ACCEPTABILITY, {50, 3, 4}, {50, 0, 0}), 1e-12);
-  EXPECT_NEAR(5.0 / 0.638, distance(huemetry::DE_CMC_PERCEPTIBILITY, {50, 3, 4}, {50, 0, 0}), 1e-12);
+  EXPECT_NEAR(5.0 / 0.638, distance(huemetry::DE_CMC_PERCEPTIBILITY, {50, 3, 4}, {50, 0, 0}),
+              1e-12);
 }
 
 TEST_F(ColorLabDifference, ComponentDifferencesAreSampleMinusReference) {
   const ColorLab sample = toColorLab({55, 10, 20}), reference = toColorLab({50, 12, 18});
   EXPECT_DOUBLE_EQ(5.0, sample.lightnessDifferenceFromReference(reference));
-  EXPECT_DOUBLE_EQ(std::sqrt(500.0) - std::sqrt(468.0), sample.chromaDifferenceFromReference(reference));
+  EXPECT_DOUBLE_EQ(std::sqrt(500.0) - std::sqrt(468.0),
+                   sample.chromaDifferenceFromReference(reference));
   EXPECT_DOUBLE_EQ(-2.0, sample.componentaDifferenceFromReference(reference));
   EXPECT_DOUBLE_EQ(2.0, sample.componentbDifferenceFromReference(reference));
 }
@@ -301,11 +309,13 @@ TEST_F(ColorLabDifference, HueDifferenceIsNotBroughtIntoAHalfTurn) {
   EXPECT_NEAR(340 * degree, at350.hueDifferenceFromReference(at10), 1e-12);
   EXPECT_NEAR(-340 * degree, at10.hueDifferenceFromReference(at350), 1e-12);
   // The negative a* axis: atan2 answers π, no wrap.
-  EXPECT_NEAR(90 * degree, toColorLab({50, -5, 0}).hueDifferenceFromReference(toColorLab({50, 0, 5})), 1e-12);
+  EXPECT_NEAR(90 * degree,
+              toColorLab({50, -5, 0}).hueDifferenceFromReference(toColorLab({50, 0, 5})), 1e-12);
 }
 
 TEST_F(ColorLabDifference, IlluminantObserverPairsAreNotCompared) {
-  const ColorLab sample(55, 10, 20, ColorIlluminantObserver(huemetry::ILLUMINANT_A, huemetry::OBSERVER_10_DEG));
+  const ColorLab sample(55, 10, 20,
+                        ColorIlluminantObserver(huemetry::ILLUMINANT_A, huemetry::OBSERVER_10_DEG));
   const ColorLab reference = toColorLab({50, 12, 18});
   ColorLab::setColorLabDifferenceMode(huemetry::DE_2000);
   EXPECT_NEAR(5.5521, sample.distanceFromReference(reference), 5e-5);

@@ -12,8 +12,8 @@ namespace {
 using LimitQuery = ThresholdLimit (*)(ThresholdCoordinate);
 using NameQuery = const char* (*)(ThresholdCoordinate);
 
-constexpr ThresholdCoordinate kAllCoordinates[] = {COORDINATE_1, COORDINATE_2, COORDINATE_3,
-                                                   DIFFERENCE_1, DIFFERENCE_2, DIFFERENCE_3,
+constexpr ThresholdCoordinate kAllCoordinates[] = {COORDINATE_1,     COORDINATE_2, COORDINATE_3,
+                                                   DIFFERENCE_1,     DIFFERENCE_2, DIFFERENCE_3,
                                                    TOTAL_DIFFERENCE, NONE};
 
 // The tables of every color class, written out from the product's threshold definitions, one
@@ -27,6 +27,7 @@ struct ClassTable {
   const char* names[8];
 };
 
+// clang-format off
 const ClassTable kTables[] = {
     {"ColorLab", CIE_LAB, &ColorLab::getThresholdLimit, &ColorLab::getThresholdCoordinateName,
      {{0, 100}, {-128, 127}, {-128, 127}, {-100, 100}, {-256, 256}, {-256, 256}, {0, 100}, {0, 0}},
@@ -58,6 +59,7 @@ const ClassTable kTables[] = {
      {{-100, 100}, {0, 0}, {0, 0}, {-100, 100}, {0, 0}, {0, 0}, {-100, 100}, {0, 0}},
      {"y", "", "", "", "", "", "dy", "NONE"}},
 };
+// clang-format on
 
 void expectLimit(ThresholdLimit expected, ThresholdLimit actual, const std::string& where) {
   EXPECT_EQ(expected.min, actual.min) << where;
@@ -73,11 +75,13 @@ class ColorSpaceQueries : public ::testing::Test {
 TEST_F(ColorSpaceQueries, EveryClassAnswersItsTableByStaticQueryAndByColorSpace) {
   for (const ClassTable& table : kTables) {
     for (ThresholdCoordinate coordinate : kAllCoordinates) {
-      const std::string where = std::string(table.className) + " coordinate " + std::to_string(coordinate);
+      const std::string where =
+          std::string(table.className) + " coordinate " + std::to_string(coordinate);
       expectLimit(table.limits[coordinate], table.limit(coordinate), where);
       expectLimit(table.limits[coordinate], getThresholdLimit(table.colorSpace, coordinate), where);
       EXPECT_STREQ(table.names[coordinate], table.name(coordinate)) << where;
-      EXPECT_STREQ(table.names[coordinate], getThresholdCoordinateName(table.colorSpace, coordinate))
+      EXPECT_STREQ(table.names[coordinate],
+                   getThresholdCoordinateName(table.colorSpace, coordinate))
           << where;
     }
   }
@@ -87,14 +91,16 @@ TEST_F(ColorSpaceQueries, CoordinatesOutsideTheEnumerationHaveNoRow) {
   for (const ClassTable& table : kTables) {
     for (int coordinate : {8, -1, 1 << 30}) {
       const auto c = static_cast<ThresholdCoordinate>(coordinate);
-      const std::string where = std::string(table.className) + " coordinate " + std::to_string(coordinate);
+      const std::string where =
+          std::string(table.className) + " coordinate " + std::to_string(coordinate);
       expectLimit({0, 0}, table.limit(c), where);
       expectLimit({0, 0}, getThresholdLimit(table.colorSpace, c), where);
       EXPECT_STREQ("", table.name(c)) << where;
       EXPECT_STREQ("", getThresholdCoordinateName(table.colorSpace, c)) << where;
     }
   }
-  expectLimit({0, 0}, getThresholdLimit(static_cast<ColorSpace>(-1), static_cast<ThresholdCoordinate>(8)),
+  expectLimit({0, 0},
+              getThresholdLimit(static_cast<ColorSpace>(-1), static_cast<ThresholdCoordinate>(8)),
               "-1, coordinate 8");
 }
 
@@ -102,9 +108,9 @@ TEST_F(ColorSpaceQueries, LabTotalDifferenceIsNamedAfterTheCurrentDifferenceMode
   const struct {
     ColorLabDifferenceMode mode;
     const char* name;
-  } modes[] = {{DE_1976, "dE*ab"},           {DE_1994_GRAPHIC_ARTS, "dE*94 G"},
-               {DE_1994_TEXTILES, "dE*94 T"},  {DE_2000, "dE*00"},
-               {DE_CMC_ACCEPTABILITY, "dE*CMC A"}, {DE_CMC_PERCEPTIBILITY, "dE*CMC P"}};
+  } modes[] = {
+      {DE_1976, "dE*ab"}, {DE_1994_GRAPHIC_ARTS, "dE*94 G"},  {DE_1994_TEXTILES, "dE*94 T"},
+      {DE_2000, "dE*00"}, {DE_CMC_ACCEPTABILITY, "dE*CMC A"}, {DE_CMC_PERCEPTIBILITY, "dE*CMC P"}};
   for (const auto& m : modes) {
     ColorLab::setColorLabDifferenceMode(m.mode);
     EXPECT_STREQ(m.name, ColorLab::getThresholdCoordinateName(TOTAL_DIFFERENCE));
@@ -119,7 +125,8 @@ TEST_F(ColorSpaceQueries, LabTotalDifferenceIsNamedAfterTheCurrentDifferenceMode
 TEST_F(ColorSpaceQueries, ColorSpacesWithoutATableAnswerZeroLimitsAndEmptyNames) {
   // -1 is no color space, yet its limits are those of L*a*b*; its names are empty.
   for (ThresholdCoordinate coordinate : kAllCoordinates) {
-    expectLimit(kTables[0].limits[coordinate], getThresholdLimit(static_cast<ColorSpace>(-1), coordinate),
+    expectLimit(kTables[0].limits[coordinate],
+                getThresholdLimit(static_cast<ColorSpace>(-1), coordinate),
                 "-1 coordinate " + std::to_string(coordinate));
     EXPECT_STREQ("", getThresholdCoordinateName(static_cast<ColorSpace>(-1), coordinate));
   }
@@ -134,9 +141,9 @@ TEST_F(ColorSpaceQueries, ColorSpacesWithoutATableAnswerZeroLimitsAndEmptyNames)
 }
 
 TEST_F(ColorSpaceQueries, ColorSpaceNames) {
-  const char* const names[] = {"Generic", "CIE XYZ",    "CIE L*a*b*", "HUNTER L*a*b*",
-                               "CIE L*u*v*", "CIE L*C*h*", "sRGB",      "Yxy",
-                               "YUV",     "Yellowness", "Raw ADC"};
+  const char* const names[] = {"Generic",    "CIE XYZ",    "CIE L*a*b*", "HUNTER L*a*b*",
+                               "CIE L*u*v*", "CIE L*C*h*", "sRGB",       "Yxy",
+                               "YUV",        "Yellowness", "Raw ADC"};
   for (int space = 0; space <= 10; ++space) {
     EXPECT_STREQ(names[space], getColorSpaceName(static_cast<ColorSpace>(space))) << space;
   }

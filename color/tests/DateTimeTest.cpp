@@ -40,7 +40,10 @@ class TimeZone {
     tzset();
   }
   ~TimeZone() {
-    if (hadOld_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    if (hadOld_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -70,7 +73,10 @@ TEST(DateTime, UnknownFormatThrowsAndWritesNothing) {
 
 TEST(DateTime, OutOfRangeFieldsStayWithinTheStatedLength) {
   const DateTime wide = at(4294967295u, 255, 4294967295u, 99999, 255, 1000);
-  struct Case { huemetry::DateTimePrintFormat format; std::size_t size; };
+  struct Case {
+    huemetry::DateTimePrintFormat format;
+    std::size_t size;
+  };
   for (const Case c : {Case{huemetry::ISO_8601, 24}, Case{huemetry::DATE_SPACE_TIME, 20}}) {
     char buffer[64];
     std::memset(buffer, '#', sizeof buffer);
@@ -82,7 +88,10 @@ TEST(DateTime, OutOfRangeFieldsStayWithinTheStatedLength) {
 }
 
 TEST(DateTime, SetDateTimeFollowsTheLocalTimeZone) {
-  struct Case { const char* tz; const char* text; };
+  struct Case {
+    const char* tz;
+    const char* text;
+  };
   // 1700000000 s after the epoch is 2023-11-14 22:13:20 UTC (hand computation: 19675 days).
   for (const Case c : {Case{"UTC0", "2023-11-14 22:13:20"}, Case{"XXX-1", "2023-11-14 23:13:20"},
                        Case{"XXX+5", "2023-11-14 17:13:20"}}) {
@@ -119,7 +128,10 @@ TEST(DateTime, UnrepresentableTimeKeepsThePreviousValue) {
 // which the unsigned year cannot hold, so the value stays as it was.
 TEST(DateTime, ExtremeYearsAreStoredOnlyWhereTheUnsignedYearHoldsThem) {
   TimeZone zone("UTC0");
-  struct Case { long long t; const char* text; };
+  struct Case {
+    long long t;
+    const char* text;
+  };
   for (const Case c : {Case{67768036191676799LL, "2147485547-12-31 23:59:59"},
                        Case{-62167219200LL, "0000-01-01 00:00:00"},
                        Case{-62167219200LL - 1, "2024-03-05 09:07:02"},
@@ -134,7 +146,10 @@ TEST(DateTime, ExtremeYearsAreStoredOnlyWhereTheUnsignedYearHoldsThem) {
 }
 
 TEST(DateTime, CompareOrdersFieldByFieldFromTheYear) {
-  struct Case { DateTime a, b; int expected; };
+  struct Case {
+    DateTime a, b;
+    int expected;
+  };
   const Case cases[] = {
       {at(2024, 1, 1, 0, 0, 0), at(2024, 1, 1, 0, 0, 0), 0},
       {at(2023, 12, 31, 23, 59, 59), at(2024, 1, 1, 0, 0, 0), -1},

@@ -31,9 +31,7 @@ void expectParameters(const HunterLabConversionParameters& expected) {
 
 class HunterLab : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ColorXYZ::hunterLabConversionParameters_ = kInitial;
-  }
+  void SetUp() override { ColorXYZ::hunterLabConversionParameters_ = kInitial; }
   void TearDown() override { ColorXYZ::hunterLabConversionParameters_ = kInitial; }
   std::string write(const std::string& name, const std::string& bytes) {
     return folder_.write(name, bytes);
@@ -44,16 +42,15 @@ class HunterLab : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(HunterLab, StartsWithUnitScalesAndZeroOffsets) {
-  expectParameters(kInitial);
-}
+TEST_F(HunterLab, StartsWithUnitScalesAndZeroOffsets) { expectParameters(kInitial); }
 
 // Hunter's 1958 formulas for illuminant C, which the fixed constants encode:
 // L = 10·√Y, a = 17.5·(1.02·X − Y)/√Y, b = 7.0·(Y − 0.847·Z)/√Y.
 TEST_F(HunterLab, MatchesHuntersPublishedFormulas) {
   const double colors[][3] = {{41.24, 21.26, 1.93}, {95.05, 100, 108.9}, {20, 30, 40}, {5, 1, 9}};
   for (const auto& c : colors) {
-    const ColorHunterLab hunter = ColorXYZ(c[0], c[1], c[2], ColorIlluminantObserver()).toHunterLab();
+    const ColorHunterLab hunter =
+        ColorXYZ(c[0], c[1], c[2], ColorIlluminantObserver()).toHunterLab();
     const double root = std::sqrt(c[1]);
     EXPECT_NEAR(10 * root, hunter.L, 1e-12);
     // The published coefficients are rounded to three or four digits: 17.5·1.02 against
@@ -118,24 +115,23 @@ TEST_F(HunterLab, KeepsOnlySinglePrecision) {
 TEST_F(HunterLab, RefusesABadFileAndKeepsTheParameters) {
   const HunterLabConversionParameters before = {{2, 3, 4}, {5, 6, 7}};
   const char* files[] = {
-      "",                                          // no title line
-      "title\nscale 1 1 1\noffset 0 0\n",          // truncated
-      "title\nscale 1 1 1\n",                      // no offsets
-      "title\nscale 1 x 1\noffset 0 0 0\n",        // not a number
-      "title\nscale 1 1.5abc 1\noffset 0 0 0\n",   // trailing garbage
-      "title\nscale 1 0 1\noffset 0 0 0\n",        // zero scale
-      "title\nscale 1 -0.0 1\noffset 0 0 0\n",     // negative zero scale
-      "title\nscale 1 1 1\noffset 0 nan 0\n",      // not finite
-      "title\nscale 1 1e60 1\noffset 0 0 0\n",     // beyond single precision
+      "",                                         // no title line
+      "title\nscale 1 1 1\noffset 0 0\n",         // truncated
+      "title\nscale 1 1 1\n",                     // no offsets
+      "title\nscale 1 x 1\noffset 0 0 0\n",       // not a number
+      "title\nscale 1 1.5abc 1\noffset 0 0 0\n",  // trailing garbage
+      "title\nscale 1 0 1\noffset 0 0 0\n",       // zero scale
+      "title\nscale 1 -0.0 1\noffset 0 0 0\n",    // negative zero scale
+      "title\nscale 1 1 1\noffset 0 nan 0\n",     // not finite
+      "title\nscale 1 1e60 1\noffset 0 0 0\n",    // beyond single precision
       "title\nscale 1 1 1\noffset 0 0 0.0000000000000000000000000000000000000000000000000000000"
-      "0000000000000001\n",                        // a number longer than a word
+      "0000000000000001\n",  // a number longer than a word
   };
   int i = 0;
   for (const char* bytes : files) {
     ColorXYZ::hunterLabConversionParameters_ = before;
     const std::string path = write("bad" + std::to_string(i) + ".txt", bytes);
-    EXPECT_THROW(ColorXYZ::loadHunterLabConversionParameters(path.c_str()),
-                 std::invalid_argument)
+    EXPECT_THROW(ColorXYZ::loadHunterLabConversionParameters(path.c_str()), std::invalid_argument)
         << "file " << i;
     expectParameters(before);
     ++i;

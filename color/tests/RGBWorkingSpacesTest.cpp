@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 #include "huemetry/Colors.h"
+#include "krx_testing/huemetry/IlluminantObserverPairs.h"
 
 using namespace huemetry;
 using krx_testing::allPairs;
@@ -32,6 +32,7 @@ struct Space {
   double xy[3][2];
   double whiteXZ[2];
 };
+// clang-format off
 constexpr double D65[2] = {0.95047, 1.08883}, D50[2] = {0.96422, 0.82521},
                  C[2] = {0.98074, 1.18232}, E[2] = {1.0, 1.0};
 const Space kSpaces[] = {
@@ -52,6 +53,7 @@ const Space kSpaces[] = {
     {RGB_SPACE_SRGB, ILLUMINANT_D65, {{0.64, 0.33}, {0.3, 0.6}, {0.15, 0.06}}, {D65[0], D65[1]}},
     {RGB_SPACE_WIDE_GAMUT_RGB, ILLUMINANT_D50, {{0.735, 0.265}, {0.115, 0.826}, {0.157, 0.018}}, {D50[0], D50[1]}},
 };
+// clang-format on
 
 // RGB→XYZ from the primaries: columns (x/y, 1, (1 − x − y)/y) scaled so that they sum to the
 // white (Lindbloom, "RGB/XYZ Matrices").
@@ -216,7 +218,8 @@ TEST(RGBWorkingSpaces, RefusesAnIlluminantThatIsNotTheSpacesWhite) {
 }
 
 TEST(RGBWorkingSpaces, CIERGBTagsItsXYZD65) {
-  const ColorXYZ xyz = ColorRGB(255, 255, 255, RGB_SPACE_CIE_RGB).toXYZ(pairOf(static_cast<IlluminantType>(-1)));
+  const ColorXYZ xyz =
+      ColorRGB(255, 255, 255, RGB_SPACE_CIE_RGB).toXYZ(pairOf(static_cast<IlluminantType>(-1)));
   expectXYZ(100, 100, 100, xyz, 1e-4);
   EXPECT_TRUE(xyz.illuminantObserver == kD65);
 }

@@ -9,10 +9,10 @@
 #include <limits>
 #include <string>
 
-#include "krx_testing/huemetry/CalibrationFixtures.h"
+#include "huemetry/TemperatureDriftParameters.h"
 #include "krx_testing/FileSizeLimit.h"
 #include "krx_testing/ScopedWorkingFolder.h"
-#include "huemetry/TemperatureDriftParameters.h"
+#include "krx_testing/huemetry/CalibrationFixtures.h"
 
 using huemetry::ColorGeneric;
 using huemetry::TemperatureDriftLUTBounds;

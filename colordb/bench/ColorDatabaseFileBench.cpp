@@ -34,8 +34,8 @@ Database fullDatabase() {
   for (int i = 0; i < 32767; ++i) {
     std::snprintf(item.name, sizeof item.name, "color %d", i);
     for (unsigned slot = 0; slot < 16; ++slot) {
-      item.colorSpaces.spaces[slot] = huemetry::ColorXYZ(i * 0.001 + slot, 50.0 + slot, 20.0 - i * 0.0001,
-                                                         huemetry::ColorIlluminantObserver());
+      item.colorSpaces.spaces[slot] = huemetry::ColorXYZ(
+          i * 0.001 + slot, 50.0 + slot, 20.0 - i * 0.0001, huemetry::ColorIlluminantObserver());
     }
     item.value2 = i * 0.01;
     db->addItem(item);
@@ -81,7 +81,8 @@ void SaveFullDatabase(benchmark::State& state) {
   const std::string path = folder().file("save.cdb");
   const std::string plainPath = folder().file("save.plain");
   const std::vector<char> bytes(588 + 564 * 32767, 'x');
-  sideBySide(state, [&] { db->saveToFile(path.c_str()); }, [&] { plainWrite(plainPath, bytes); });
+  sideBySide(
+      state, [&] { db->saveToFile(path.c_str()); }, [&] { plainWrite(plainPath, bytes); });
 }
 
 void LoadFullDatabase(benchmark::State& state) {
@@ -89,7 +90,8 @@ void LoadFullDatabase(benchmark::State& state) {
   fullDatabase()->saveToFile(path.c_str());
   const Database db = newDatabase();
   std::vector<char> bytes(588 + 564 * 32767);
-  sideBySide(state, [&] { db->loadFromFile(path.c_str()); }, [&] { plainRead(path, bytes); });
+  sideBySide(
+      state, [&] { db->loadFromFile(path.c_str()); }, [&] { plainRead(path, bytes); });
   if (db->getTotItems() != 32767) state.SkipWithError("the database did not load whole");
 }
 
@@ -111,7 +113,8 @@ void ImportTextDatabase(benchmark::State& state) {
   folder().write("import.csv", text);
   const Database db = newDatabase();
   std::vector<char> bytes(text.size());
-  sideBySide(state, [&] { db->loadFromFile(path.c_str()); }, [&] { plainRead(path, bytes); });
+  sideBySide(
+      state, [&] { db->loadFromFile(path.c_str()); }, [&] { plainRead(path, bytes); });
   if (db->getTotItems() != 10000) state.SkipWithError("the import did not load whole");
 }
 

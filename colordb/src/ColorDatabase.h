@@ -36,11 +36,11 @@ class ColorDatabase {
   bool isEmpty() const;
 
   // Group operations.
-  void addGroup(const char* name);                         // locked 11, full 13, null 3
-  void setGroupName(unsigned group, const char* name);     // locked 11, null 3, group 2
-  void getGroupName(unsigned group, char* name) const;     // null 3, group 2
-  void removeGroup(unsigned group);                        // locked 11, group 2
-  void removeAllGroups();                                  // locked 11
+  void addGroup(const char* name);                      // locked 11, full 13, null 3
+  void setGroupName(unsigned group, const char* name);  // locked 11, null 3, group 2
+  void getGroupName(unsigned group, char* name) const;  // null 3, group 2
+  void removeGroup(unsigned group);                     // locked 11, group 2
+  void removeAllGroups();                               // locked 11
   unsigned getTotGroups() const;
 
   // Lock, password and flag.

@@ -79,7 +79,8 @@ class LeftmostFirstTree {
     while (leaves_ < rank.size()) leaves_ *= 2;
     node_.assign(2 * leaves_, kNone);
     for (std::size_t pos = 0; pos < rank.size(); ++pos) node_[leaves_ + pos] = pos;
-    for (std::size_t i = leaves_ - 1; i >= 1; --i) node_[i] = winner(node_[2 * i], node_[2 * i + 1]);
+    for (std::size_t i = leaves_ - 1; i >= 1; --i)
+      node_[i] = winner(node_[2 * i], node_[2 * i + 1]);
   }
 
   std::size_t first() const { return node_[1]; }

@@ -179,8 +179,8 @@ class ImportParser {
     ImportLineFields fields(nextLine());
     std::string_view text;
     require(fields.label(text, false));
-    require(fields.real(c[0]) && fields.separator() && fields.real(c[1]) &&
-            fields.separator() && fields.real(c[2]));
+    require(fields.real(c[0]) && fields.separator() && fields.real(c[1]) && fields.separator() &&
+            fields.real(c[2]));
     if (name != nullptr) {
       require(text.size() < kNameField);
       std::memcpy(name, text.data(), text.size());

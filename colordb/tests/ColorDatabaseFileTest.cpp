@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <dirent.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "DatabaseFileFixtures.h"
-#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 #include "huemetry/Colors.h"
 #include "krx_testing/FileSizeLimit.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
 using namespace fixtures;
 using namespace swatchbank_test;
@@ -87,9 +87,9 @@ TEST(DatabaseFile, RecordsSitAtTheirOffsets) {
     ColorDatabaseItem item = plainItem(i == 1 ? "second" : "other");
     if (i == 1) {
       for (unsigned slot = 0; slot < 16; ++slot) {
-        item.colorSpaces.setColorSpace(ColorXYZ(slot + 0.25, -(slot + 0.5), 1000.0 + slot,
-                                                ColorIlluminantObserver()),
-                                       pairOfSlot(slot));
+        item.colorSpaces.setColorSpace(
+            ColorXYZ(slot + 0.25, -(slot + 0.5), 1000.0 + slot, ColorIlluminantObserver()),
+            pairOfSlot(slot));
       }
       item.group = 0x0102;  // only the low 8 bits are kept
       setText(item, "text of two");
@@ -123,7 +123,8 @@ TEST(DatabaseFile, RecordsSitAtTheirOffsets) {
     EXPECT_EQ(-static_cast<std::int32_t>(slot * 1000 + 500), i32At(file, r + slot * 12 + 4));
     EXPECT_EQ(static_cast<std::int32_t>(1000000 + slot * 1000), i32At(file, r + slot * 12 + 8));
   }
-  EXPECT_EQ(0, std::memcmp(&file[r + 192], "second\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32));
+  EXPECT_EQ(0, std::memcmp(&file[r + 192],
+                           "second\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32));
   EXPECT_EQ(0x02, file[r + 224]);
   EXPECT_EQ(0, std::memcmp(&file[r + 225], "text of two", 12));
   EXPECT_EQ(0, file[r + 225 + 255]);
@@ -143,16 +144,18 @@ TEST(DatabaseFile, ScaledIntegersTruncateCoordinatesAndRoundValue2) {
     std::int32_t stored;
     double readBack;
   };
-  const Case coordinates[] = {{12.3456, 12345, 12.345},   {-0.0009, 0, 0.0},
-                              {-12.3456, -12345, -12.345}, {0.0019, 1, 0.001},
+  const Case coordinates[] = {{12.3456, 12345, 12.345},
+                              {-0.0009, 0, 0.0},
+                              {-12.3456, -12345, -12.345},
+                              {0.0019, 1, 0.001},
                               {-2147483.0, -2147483000, -2147483.0}};
   struct Value2Case {
     double value2;
     std::int32_t stored;
     double readBack;
   };
-  const Value2Case values[] = {{1.234, 123, 1.23}, {1.236, 124, 1.24},   {-1.234, -123, -1.23},
-                               {-1.236, -124, -1.24}, {-0.004, 0, 0.0}, {2.5, 250, 2.5}};
+  const Value2Case values[] = {{1.234, 123, 1.23},    {1.236, 124, 1.24}, {-1.234, -123, -1.23},
+                               {-1.236, -124, -1.24}, {-0.004, 0, 0.0},   {2.5, 250, 2.5}};
   TemporaryFolder folder;
   const std::string path = folder.file("scaled.cdb");
   for (const Case& c : coordinates) {
@@ -291,7 +294,8 @@ TEST(DatabaseFile, ReadsAHandWrittenFile) {
   EXPECT_EQ(-100, item.value1);
   EXPECT_DOUBLE_EQ(-12.34, item.value2);
   EXPECT_EQ(77, item.value3);
-  for (int k = 0; k < 64; ++k) EXPECT_EQ(9 + k, reinterpret_cast<const unsigned char*>(&item.rawData)[k]);
+  for (int k = 0; k < 64; ++k)
+    EXPECT_EQ(9 + k, reinterpret_cast<const unsigned char*>(&item.rawData)[k]);
   EXPECT_EQ(200, db->getItem(1).group);
   EXPECT_STREQ("second", db->getItem(1).name);
 }
@@ -572,7 +576,8 @@ TEST(DatabaseFile, RoundTripKeepsRandomDatabases) {
       item.value2 = coordinate(random);
       item.value3 = smallInt(random);
       for (std::size_t k = 0; k < sizeof item.rawData; ++k) {
-        reinterpret_cast<unsigned char*>(&item.rawData)[k] = static_cast<unsigned char>(byte(random));
+        reinterpret_cast<unsigned char*>(&item.rawData)[k] =
+            static_cast<unsigned char>(byte(random));
       }
       db->addItem(item);
       items.push_back(item);
@@ -586,7 +591,8 @@ TEST(DatabaseFile, RoundTripKeepsRandomDatabases) {
     back->loadFromFile(path.c_str());
     ASSERT_EQ(items.size(), back->getTotItems());
     EXPECT_EQ(db->getTotGroups(), back->getTotGroups());
-    for (unsigned g = 0; g < db->getTotGroups(); ++g) EXPECT_EQ(groupName(*db, g), groupName(*back, g));
+    for (unsigned g = 0; g < db->getTotGroups(); ++g)
+      EXPECT_EQ(groupName(*db, g), groupName(*back, g));
     EXPECT_EQ(db->isReadOnly(), back->isReadOnly());
     EXPECT_EQ(db->isFlagged(), back->isFlagged());
     EXPECT_EQ(password(*db), password(*back));
@@ -617,7 +623,8 @@ TEST(DatabaseFile, RoundTripKeepsRandomDatabases) {
 TEST(DatabaseFile, PathsAreCheckedFirst) {
   TemporaryFolder folder;
   if (folder.path().size() > 200) GTEST_SKIP() << "the temporary folder's path is too long";
-  const std::string longest = folder.path() + "/" + std::string(255 - folder.path().size() - 5, 'p') + ".cdb";
+  const std::string longest =
+      folder.path() + "/" + std::string(255 - folder.path().size() - 5, 'p') + ".cdb";
   ASSERT_EQ(255u, longest.size());
   const std::string tooLong = "x" + longest;
   Database db = newDatabase();

@@ -29,7 +29,8 @@ TEST(ColorDatabaseItem, StartsEmptyAndDatedNow) {
   tzset();
   const std::time_t before = std::time(nullptr);
   // Built over memory full of 0xA5 so that a field left unset shows.
-  alignas(swatchbank::ColorDatabaseItem) unsigned char storage[sizeof(swatchbank::ColorDatabaseItem)];
+  alignas(
+      swatchbank::ColorDatabaseItem) unsigned char storage[sizeof(swatchbank::ColorDatabaseItem)];
   std::memset(storage, 0xA5, sizeof(storage));
   auto* item = new (storage) swatchbank::ColorDatabaseItem;
   const std::time_t after = std::time(nullptr);
@@ -62,14 +63,16 @@ TEST(ColorDatabaseItem, CopyAndMoveTakeEveryField) {
   source.value1 = -4;
   source.value2 = 2.25;
   source.value3 = 9;
-  for (unsigned i = 0; i < sizeof(source.rawData); ++i) source.rawData[i] = static_cast<std::uint8_t>(i * 3 + 1);
+  for (unsigned i = 0; i < sizeof(source.rawData); ++i)
+    source.rawData[i] = static_cast<std::uint8_t>(i * 3 + 1);
 
   swatchbank::ColorDatabaseItem copied;
   copied = source;
   swatchbank::ColorDatabaseItem moved;
   moved = swatchbank::ColorDatabaseItem(source);
   const swatchbank::ColorDatabaseItem constructed(source);
-  for (const swatchbank::ColorDatabaseItem* item : {&std::as_const(copied), &std::as_const(moved), &constructed}) {
+  for (const swatchbank::ColorDatabaseItem* item :
+       {&std::as_const(copied), &std::as_const(moved), &constructed}) {
     // Field by field: padding bytes are not part of the record.
     EXPECT_EQ(3.0, item->colorSpaces.spaces[15].Z);
     EXPECT_STREQ("Ochre", item->name);

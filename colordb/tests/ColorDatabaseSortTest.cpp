@@ -64,11 +64,19 @@ TEST(ColorDatabaseSort, OrdersLikeTheSelectionSort) {
       {"descending ties", {tagged("a", 1), tagged("a", 2), tagged("b", 3)}, 0, "b3 a2 a1"},
       {"prefix first", {tagged("abc", 1), tagged("ab", 2)}, 1, "ab2 abc1"},
       {"upper case before lower", {tagged("a", 1), tagged("B", 2)}, 1, "B2 a1"},
-      {"bytes above 127 after ASCII", {tagged("\xC3\xA9", 1), tagged("z", 2)}, 1, "z2 \xC3\xA9" "1"},
+      {"bytes above 127 after ASCII",
+       {tagged("\xC3\xA9", 1), tagged("z", 2)},
+       1,
+       "z2 \xC3\xA9"
+       "1"},
       {"unknown type moves nothing", {tagged("b", 1), tagged("a", 2)}, 5, "b1 a2"},
-      {"newest first", {dated(2023, 12, 31, 59, 1), dated(2024, 1, 1, 0, 2), dated(2024, 1, 1, 0, 3)}, 2,
+      {"newest first",
+       {dated(2023, 12, 31, 59, 1), dated(2024, 1, 1, 0, 2), dated(2024, 1, 1, 0, 3)},
+       2,
        "2 3 1"},
-      {"oldest first", {dated(2024, 1, 1, 1, 1), dated(2024, 1, 1, 0, 2), dated(2023, 12, 31, 59, 3)}, 3,
+      {"oldest first",
+       {dated(2024, 1, 1, 1, 1), dated(2024, 1, 1, 0, 2), dated(2023, 12, 31, 59, 3)},
+       3,
        "3 2 1"},
       // A month written as 13 still orders by its number.
       {"date fields as stored", {dated(2024, 13, 1, 0, 1), dated(2024, 12, 31, 0, 2)}, 3, "2 1"},
@@ -133,8 +141,8 @@ TEST(ColorDatabaseSort, AgreesWithTheLiteralSelectionSortOnManyTies) {
         ASSERT_EQ(items.size(), db->getTotItems());
         for (unsigned i = 0; i < size; ++i) {
           ASSERT_EQ(items[i].value1, db->getItem(i).value1)
-              << "type " << sortType << ", " << size << " items, " << distinct
-              << " keys, position " << i;
+              << "type " << sortType << ", " << size << " items, " << distinct << " keys, position "
+              << i;
         }
       }
     }

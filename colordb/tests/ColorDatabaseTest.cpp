@@ -43,7 +43,8 @@ std::string describe(ColorDatabaseInterface& db) {
 std::string itemNames(ColorDatabaseInterface& db) {
   std::string names;
   for (unsigned i = 0; i < db.getTotItems(); ++i) {
-    names += std::string(i ? " " : "") + db.getItem(i).name + "/" + std::to_string(db.getItem(i).group);
+    names +=
+        std::string(i ? " " : "") + db.getItem(i).name + "/" + std::to_string(db.getItem(i).group);
   }
   return names;
 }
@@ -70,6 +71,7 @@ Database prepared(bool locked, unsigned groups = 3) {
 TEST(ColorDatabase, ChecksComeInOrderAndAFailureChangesNothing) {
   using Op = std::function<void(ColorDatabaseInterface&)>;
   char buffer[32];
+  // clang-format off
   const struct {
     const char* what;
     bool locked;
@@ -123,6 +125,7 @@ TEST(ColorDatabase, ChecksComeInOrderAndAFailureChangesNothing) {
        [](auto& db) { db.mergeDatabase(nullptr, "nope"); }, kWrongPassword},
       {"mergeDatabase null source", false, 3, [](auto& db) { db.mergeDatabase(nullptr, ""); }, kNullPointer},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Database db = prepared(c.locked, c.groups);
@@ -234,7 +237,10 @@ TEST(ColorDatabase, RemoveAllGroupsLeavesTheDefaultGroup) {
   EXPECT_EQ("a/0 b/0 c/0", itemNames(*db));
   db->addGroup("fresh");  // the old names are gone from the fields
   EXPECT_EQ("fresh", groupName(*db, 1));
-  EXPECT_EQ(kInvalidParameter, errorOf([&] { char b[32]; db->getGroupName(2, b); }));
+  EXPECT_EQ(kInvalidParameter, errorOf([&] {
+              char b[32];
+              db->getGroupName(2, b);
+            }));
 }
 
 TEST(ColorDatabase, ClearEmptiesAllButTheFlag) {
@@ -246,6 +252,7 @@ TEST(ColorDatabase, ClearEmptiesAllButTheFlag) {
 
 // The lock, step by step. Stored password "pw" unless the row says none.
 TEST(ColorDatabase, LockAndPassword) {
+  // clang-format off
   const struct {
     const char* what;
     const char* stored;  // password set before locking
@@ -269,6 +276,7 @@ TEST(ColorDatabase, LockAndPassword) {
       {"31 characters", "0123456789012345678901234567890", true, "x", false,
        "0123456789012345678901234567890", "", false},
   };
+  // clang-format on
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
     Database db = newDatabase();
@@ -306,8 +314,9 @@ TEST(ColorDatabase, CopyTakesEverythingFromTheSource) {
   target->setPassword("mine");
   target->copyDatabase(source.get());
   EXPECT_EQ(describe(*source), describe(*target));
-  EXPECT_EQ("items: a/0 b/1 c/2; groups: [default group] [one] [two]; locked 1; password [pw]; flagged 1",
-            describe(*target));
+  EXPECT_EQ(
+      "items: a/0 b/1 c/2; groups: [default group] [one] [two]; locked 1; password [pw]; flagged 1",
+      describe(*target));
 
   // An unflagged source clears the flag; a locked target without password is replaced.
   Database plain = newDatabase();
@@ -367,8 +376,10 @@ TEST(ColorDatabase, MergeAppendsAfterTheOwnGroups) {
   Database source = prepared(false);
   source->setFlagged();
   target->mergeDatabase(source.get(), nullptr);
-  EXPECT_EQ("items: a/0 b/2 c/3; groups: [default group] [mine] [one] [two]; locked 0; password []; flagged 1",
-            describe(*target));
+  EXPECT_EQ(
+      "items: a/0 b/2 c/3; groups: [default group] [mine] [one] [two]; locked 0; password []; "
+      "flagged 1",
+      describe(*target));
 }
 
 TEST(ColorDatabase, MergeIntoALockedDatabaseNeedsItsPassword) {
@@ -381,8 +392,10 @@ TEST(ColorDatabase, MergeIntoALockedDatabaseNeedsItsPassword) {
   EXPECT_EQ(before, describe(*target));
 
   target->mergeDatabase(source.get(), "guard");
-  EXPECT_EQ("items: a/0 b/1 c/2; groups: [default group] [one] [two]; locked 1; password [guard]; flagged 0",
-            describe(*target));
+  EXPECT_EQ(
+      "items: a/0 b/1 c/2; groups: [default group] [one] [two]; locked 1; password [guard]; "
+      "flagged 0",
+      describe(*target));
 }
 
 TEST(ColorDatabase, MergingALockedSourceLocksTheTarget) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "DatabaseFileFixtures.h"
-#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 #include "huemetry/Colors.h"
+#include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
 using namespace fixtures;
 using namespace swatchbank_test;
@@ -29,7 +29,8 @@ std::string importText(unsigned items, unsigned blockCount, const std::string& c
                        const std::vector<std::vector<std::string>>& blocks,
                        const std::string& lineBreak = "\n") {
   std::string text = "Color import" + lineBreak + "Items;" + std::to_string(items) + lineBreak +
-                     "Blocks;" + std::to_string(blockCount) + lineBreak + "Space;" + code + lineBreak;
+                     "Blocks;" + std::to_string(blockCount) + lineBreak + "Space;" + code +
+                     lineBreak;
   for (const auto& block : blocks) {
     for (const std::string& line : block) text += line + lineBreak;
   }
@@ -64,8 +65,9 @@ class TextImport : public ::testing::Test {
 // Two XYZ colors in one D65/2 block: the numbers of their lines in the D65/2 slot, tagged
 // D65/2; the other 15 slots keep their defaults.
 TEST_F(TextImport, XyzColorsFillTheirBlocksSlot) {
-  load(importText(2, 1, "0", {{"Illuminant;D65", "Observer;2", "red;41.24;21.26;1.93",
-                               "white;95.05;100;108.9"}}));
+  load(importText(
+      2, 1, "0",
+      {{"Illuminant;D65", "Observer;2", "red;41.24;21.26;1.93", "white;95.05;100;108.9"}}));
   ASSERT_EQ(2u, db->getTotItems());
   const ColorDatabaseItem red = db->getItem(0);
   EXPECT_STREQ("red", red.name);
@@ -102,9 +104,9 @@ TEST_F(TextImport, BlocksAreMatchedByPosition) {
 
 // A later block of the same pair wins.
 TEST_F(TextImport, LaterBlockOfTheSamePairWins) {
-  load(importText(1, 2, "0",
-                  {{"Illuminant;D65", "Observer;2", "a;1;1;1"},
-                   {"Illuminant;D65", "Observer;2", "b;2;2;2"}}));
+  load(importText(
+      1, 2, "0",
+      {{"Illuminant;D65", "Observer;2", "a;1;1;1"}, {"Illuminant;D65", "Observer;2", "b;2;2;2"}}));
   EXPECT_EQ(2.0, db->getItem(0).colorSpaces.getColorSpace(kD65_2).Y);
   EXPECT_STREQ("a", db->getItem(0).name);
 }
@@ -142,7 +144,8 @@ TEST_F(TextImport, RgbConvertsOnlyUnderTheWorkingSpacesIlluminant) {
 TEST_F(TextImport, UnknownColorSpaceCodes) {
   for (const char* code : {"1", "3", "9", "-1", "0x10"}) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(kUnknown, loadError(importText(1, 1, code, {{"Illuminant;D65", "Observer;2", "a;1;2;3"}})));
+    EXPECT_EQ(kUnknown,
+              loadError(importText(1, 1, code, {{"Illuminant;D65", "Observer;2", "a;1;2;3"}})));
     EXPECT_TRUE(db->isEmpty());
   }
   // 0x7 is Yxy written in hexadecimal, as an integer field allows.
@@ -158,8 +161,9 @@ TEST_F(TextImport, UnknownColorSpaceCodes) {
 TEST_F(TextImport, EmptyCountsAndBlocks) {
   load(importText(0, 2, "0", {{"Illuminant;D65", "Observer;2"}, {"Illuminant;A", "Observer;10"}}));
   EXPECT_TRUE(db->isEmpty());
-  EXPECT_EQ(kInvalidFile, loadError(importText(0, 2, "0", {{"Illuminant;D65", "Observer;2"},
-                                                            {"Illuminant;X", "Observer;10"}})));
+  EXPECT_EQ(kInvalidFile,
+            loadError(importText(
+                0, 2, "0", {{"Illuminant;D65", "Observer;2"}, {"Illuminant;X", "Observer;10"}})));
   // Labels are not read, so they may be empty.
   load("t\n;1\n;1\n;0\n;D65\n;2\na;1;2;3\n");
   EXPECT_EQ(1u, db->getTotItems());
@@ -167,7 +171,8 @@ TEST_F(TextImport, EmptyCountsAndBlocks) {
   ASSERT_EQ(3u, db->getTotItems());
   const ColorDatabaseItem item = db->getItem(2);
   EXPECT_STREQ("", item.name);
-  for (unsigned slot = 0; slot < 16; ++slot) expectDefaultSlot(item.colorSpaces.getColorSpace(pairOfSlot(slot)));
+  for (unsigned slot = 0; slot < 16; ++slot)
+    expectDefaultSlot(item.colorSpaces.getColorSpace(pairOfSlot(slot)));
 }
 
 // Numbers are read in single precision; a color line may carry more after its third number.
@@ -213,10 +218,11 @@ TEST_F(TextImport, HeaderLabelsReachAcrossBlankAndCommentLines) {
   }
 
   const std::string manyBlankLines(120, '\n');
-  EXPECT_EQ(kInvalidFile,
-            loadError("t\nItems;1\n" + manyBlankLines + "Blocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n"));
-  EXPECT_EQ(kInvalidFile,
-            loadError("t\nItems;2\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n\nb;4;5;6\n"));
+  EXPECT_EQ(kInvalidFile, loadError("t\nItems;1\n" + manyBlankLines +
+                                    "Blocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n"));
+  EXPECT_EQ(
+      kInvalidFile,
+      loadError("t\nItems;2\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n\nb;4;5;6\n"));
   EXPECT_TRUE(db->isEmpty());
 }
 
@@ -227,7 +233,9 @@ TEST_F(TextImport, LongestLine) {
   EXPECT_EQ(1u, db->getTotItems());
   load(title + "\r\nItems;1\r\nBlocks;1\r\nSpace;0\r\nIlluminant;D65\r\nObserver;2\r\na;1;2;3");
   EXPECT_EQ(1u, db->getTotItems());
-  EXPECT_EQ(kInvalidFile, loadError(title + "t\nItems;1\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n"));
+  EXPECT_EQ(
+      kInvalidFile,
+      loadError(title + "t\nItems;1\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\na;1;2;3\n"));
 }
 
 // Every formatted read is examined: each of these files is refused with code 9 and leaves an
@@ -243,31 +251,41 @@ TEST_F(TextImport, MalformedFilesAreRefused) {
       {"empty file", ""},
       {"only a title", "Color import\n"},
       {"count not a number", "t\nItems;x\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\n" + good},
-      {"count without its ';'", "t\nItems 1\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\n" + good},
-      {"count label over 100", "t\n" + std::string(101, 'l') + ";1\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\n" + good},
+      {"count without its ';'",
+       "t\nItems 1\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\n" + good},
+      {"count label over 100", "t\n" + std::string(101, 'l') +
+                                   ";1\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\n" + good},
       {"N above 32767", importText(32768, 1, "0", {{"Illuminant;D65", "Observer;2", good}})},
       {"N negative", "t\nItems;-1\nBlocks;1\nSpace;0\nIlluminant;D65\nObserver;2\n" + good},
       {"M above 16", importText(1, 17, "0", {{"Illuminant;D65", "Observer;2", good}})},
       {"code missing", "t\nItems;1\nBlocks;1\nSpace;\nIlluminant;D65\nObserver;2\n" + good},
       {"illuminant in lower case", importText(1, 1, "0", {{"Illuminant;d65", "Observer;2", good}})},
-      {"illuminant followed by ';'", importText(1, 1, "0", {{"Illuminant;D65;", "Observer;2", good}})},
-      {"illuminant token too long", importText(1, 1, "0", {{"Illuminant;D65D65D65D65", "Observer;2", good}})},
+      {"illuminant followed by ';'",
+       importText(1, 1, "0", {{"Illuminant;D65;", "Observer;2", good}})},
+      {"illuminant token too long",
+       importText(1, 1, "0", {{"Illuminant;D65D65D65D65", "Observer;2", good}})},
       {"illuminant missing", importText(1, 1, "0", {{"Illuminant;", "Observer;2", good}})},
       {"observer 5", importText(1, 1, "0", {{"Illuminant;D65", "Observer;5", good}})},
       {"observer line missing", importText(1, 1, "0", {{"Illuminant;D65"}})},
-      {"fewer color lines than N", importText(3, 1, "0", {{"Illuminant;D65", "Observer;2", good, good}})},
+      {"fewer color lines than N",
+       importText(3, 1, "0", {{"Illuminant;D65", "Observer;2", good, good}})},
       {"second block missing", importText(1, 2, "0", {{"Illuminant;D65", "Observer;2", good}})},
       {"color name empty", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", ";1;2;3"}})},
-      {"color name over 31", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", name31 + "n;1;2;3"}})},
+      {"color name over 31",
+       importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", name31 + "n;1;2;3"}})},
       {"third number missing", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;1;2"}})},
       {"third number empty", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;1;2;"}})},
       {"number not numeric", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;1;x;3"}})},
       {"blank before ';'", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;1 ;2;3"}})},
-      {"number beyond single precision", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;1e39;2;3"}})},
+      {"number beyond single precision",
+       importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;1e39;2;3"}})},
       {"number not finite", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;nan;2;3"}})},
-      {"color line over 255", importText(1, 1, "0", {{"Illuminant;D65", "Observer;2", "a;1;2;3" + std::string(250, ' ')}})},
-      {"bad line in a later block",
-       importText(2, 2, "0", {{"Illuminant;D65", "Observer;2", good, good}, {"Illuminant;A", "Observer;2", good, "b;1;2"}})},
+      {"color line over 255",
+       importText(1, 1, "0",
+                  {{"Illuminant;D65", "Observer;2", "a;1;2;3" + std::string(250, ' ')}})},
+      {"bad line in a later block", importText(2, 2, "0",
+                                               {{"Illuminant;D65", "Observer;2", good, good},
+                                                {"Illuminant;A", "Observer;2", good, "b;1;2"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -26,7 +26,8 @@ inline Bytes readFile(const std::string& path) {
 
 inline void writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void writeText(const std::string& path, const std::string& text) {
@@ -64,11 +65,17 @@ inline void scramble(Bytes& b, std::size_t from, std::size_t to) {
 // Lays down a database file field by field.
 class FileWriter {
  public:
-  FileWriter& u8(std::uint8_t v) { bytes_.push_back(v); return *this; }
+  FileWriter& u8(std::uint8_t v) {
+    bytes_.push_back(v);
+    return *this;
+  }
   FileWriter& u16(std::uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
   FileWriter& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
   FileWriter& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
-  FileWriter& zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); return *this; }
+  FileWriter& zeros(std::size_t n) {
+    bytes_.insert(bytes_.end(), n, 0);
+    return *this;
+  }
   // `text` without its zero, then zero bytes up to `field` (a text filling the field has none).
   FileWriter& field(const char* text, std::size_t field) {
     const std::size_t n = std::strlen(text);

@@ -65,8 +65,10 @@ TEST(DatabaseItemColorSpaces, KeepsTheValuesOwnTag) {
   DatabaseItemColorSpaces spaces;
   const ColorXYZ taggedC2(41.2, 21.3, 1.9, pair(huemetry::ILLUMINANT_C, huemetry::OBSERVER_2_DEG));
   spaces.setColorSpace(taggedC2, pair(huemetry::ILLUMINANT_F2, huemetry::OBSERVER_10_DEG));
-  expectXYZ(taggedC2, spaces.getColorSpace(pair(huemetry::ILLUMINANT_F2, huemetry::OBSERVER_10_DEG)));
-  expectXYZ(ColorXYZ(), spaces.getColorSpace(pair(huemetry::ILLUMINANT_C, huemetry::OBSERVER_2_DEG)));
+  expectXYZ(taggedC2,
+            spaces.getColorSpace(pair(huemetry::ILLUMINANT_F2, huemetry::OBSERVER_10_DEG)));
+  expectXYZ(ColorXYZ(),
+            spaces.getColorSpace(pair(huemetry::ILLUMINANT_C, huemetry::OBSERVER_2_DEG)));
 }
 
 TEST(DatabaseItemColorSpaces, CopiesAllSixteenSlots) {

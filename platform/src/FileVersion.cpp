@@ -31,9 +31,9 @@ FileVersionStatus findSection(std::ifstream& in, std::uint64_t fileSize, Elf64_S
   found = false;
   Elf64_Ehdr header;
   if (!readAt(in, 0, &header, sizeof header)) return FileVersionStatus::ReadFailed;
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-      header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum) {
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr) ||
+      header.e_shstrndx >= header.e_shnum) {
     return FileVersionStatus::ReadFailed;
   }
   const std::uint64_t tableEnd =

@@ -31,7 +31,8 @@ namespace {
 
 std::string ioMessage(const std::string& operation, const std::string& port, int errorNumber) {
   std::string text = "serial port " + port + ": " + operation + " failed";
-  text += errorNumber != 0 ? ": " + std::string(std::strerror(errorNumber)) : ": the other end hung up";
+  text +=
+      errorNumber != 0 ? ": " + std::string(std::strerror(errorNumber)) : ": the other end hung up";
   return text;
 }
 
@@ -72,10 +73,18 @@ void applySettings(int fd, const Settings& s, const std::string& port) {
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
   tio.c_cflag |= CLOCAL | CREAD;
   switch (s.byteSize) {
-    case ByteSize::Five: tio.c_cflag |= CS5; break;
-    case ByteSize::Six: tio.c_cflag |= CS6; break;
-    case ByteSize::Seven: tio.c_cflag |= CS7; break;
-    case ByteSize::Eight: tio.c_cflag |= CS8; break;
+    case ByteSize::Five:
+      tio.c_cflag |= CS5;
+      break;
+    case ByteSize::Six:
+      tio.c_cflag |= CS6;
+      break;
+    case ByteSize::Seven:
+      tio.c_cflag |= CS7;
+      break;
+    case ByteSize::Eight:
+      tio.c_cflag |= CS8;
+      break;
   }
   if (s.parity == Parity::Odd) tio.c_cflag |= PARENB | PARODD;
   if (s.parity == Parity::Even) tio.c_cflag |= PARENB;
@@ -219,7 +228,8 @@ Serial::~Serial() {
 void Serial::setPort(const std::string& port) {
   std::shared_lock<std::shared_mutex> descriptor(impl_->descriptorMutex);
   if (impl_->fd >= 0) {
-    throw SerialException("serial port " + impl_->portName() + " is open: close it before naming another port");
+    throw SerialException("serial port " + impl_->portName() +
+                          " is open: close it before naming another port");
   }
   std::lock_guard<std::mutex> lock(impl_->settingsMutex);
   impl_->port = port;
@@ -347,7 +357,8 @@ std::size_t Serial::read(std::uint8_t* buffer, std::size_t size) {
   if (impl_->fd < 0) throw PortNotOpenedException("read");
   if (size == 0) return 0;
   const Timeout timeout = getTimeout();
-  const Clock::time_point deadline = deadlineAfter(timeout.readConstant, timeout.readMultiplier, size);
+  const Clock::time_point deadline =
+      deadlineAfter(timeout.readConstant, timeout.readMultiplier, size);
 
   std::size_t got = 0;
   Clock::time_point lastByte{};
@@ -384,7 +395,8 @@ std::size_t Serial::write(const std::uint8_t* data, std::size_t size) {
   if (impl_->fd < 0) throw PortNotOpenedException("write");
   if (size == 0) return 0;
   const Timeout timeout = getTimeout();
-  const Clock::time_point deadline = deadlineAfter(timeout.writeConstant, timeout.writeMultiplier, size);
+  const Clock::time_point deadline =
+      deadlineAfter(timeout.writeConstant, timeout.writeMultiplier, size);
 
   std::size_t sent = 0;
   while (sent < size) {

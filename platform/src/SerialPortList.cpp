@@ -7,8 +7,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/SerialPortScan.h"
 #include "platform/Serial.h"
+#include "platform/SerialPortScan.h"
 
 namespace serial {
 
@@ -47,8 +47,8 @@ PortInfo describeUsbPort(const std::string& name, const std::string& deviceDir) 
     const std::string product = readAttribute(dir + "/product");
     const std::string maker = readAttribute(dir + "/manufacturer");
     if (!product.empty()) info.description = maker.empty() ? product : maker + " " + product;
-    info.hardwareId = "USB VID:PID=" + readAttribute(dir + "/idVendor") + ":" +
-                      readAttribute(dir + "/idProduct");
+    info.hardwareId =
+        "USB VID:PID=" + readAttribute(dir + "/idVendor") + ":" + readAttribute(dir + "/idProduct");
     const std::string serialNumber = readAttribute(dir + "/serial");
     if (!serialNumber.empty()) info.hardwareId += " SER=" + serialNumber;
     break;

@@ -39,9 +39,12 @@ TEST(FileVersion, ReadsTheFourNumbersTheBuildPutInTheFile) {
 
 TEST(FileVersion, ReachesEachFailurePoint) {
   FileVersion v{9, 9, 9, 9};
-  EXPECT_EQ(FileVersionStatus::NoVersionInformation, krx_platform::readFileVersion(UNVERSIONED_LIB, v));
-  EXPECT_EQ(FileVersionStatus::NoFixedInformation, krx_platform::readFileVersion(SHORT_VERSION_LIB, v));
-  EXPECT_EQ(FileVersionStatus::ReadFailed, krx_platform::readFileVersion("/nonexistent/libNothing.so", v));
+  EXPECT_EQ(FileVersionStatus::NoVersionInformation,
+            krx_platform::readFileVersion(UNVERSIONED_LIB, v));
+  EXPECT_EQ(FileVersionStatus::NoFixedInformation,
+            krx_platform::readFileVersion(SHORT_VERSION_LIB, v));
+  EXPECT_EQ(FileVersionStatus::ReadFailed,
+            krx_platform::readFileVersion("/nonexistent/libNothing.so", v));
   // An ELF header without the section table behind it, and a file that is not ELF at all.
   const krx_testing::TemporaryFolder folder;
   EXPECT_EQ(FileVersionStatus::ReadFailed,

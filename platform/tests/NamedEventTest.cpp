@@ -237,7 +237,7 @@ TEST(NamedEvent, AnObjectThatIsNotPrivateToThisUserIsRefused) {
 
 TEST(NamedEvent, NamesAndScopesAreCheckedAndTheScopeSeparatesEvents) {
   for (const std::string& bad : {std::string(), std::string("a/b"), std::string("../x"),
-                                std::string("two words"), std::string(101, 'x')}) {
+                                 std::string("two words"), std::string(101, 'x')}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(NamedEvent event(bad), std::invalid_argument);
   }

@@ -40,7 +40,8 @@ class PtyPair {
       throw std::runtime_error("no pseudo-terminal");
     }
     char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("no pseudo-terminal name");
+    if (ptsname_r(master_, name, sizeof name) != 0)
+      throw std::runtime_error("no pseudo-terminal name");
     slavePath_ = name;
   }
   ~PtyPair() { hangUp(); }
@@ -90,7 +91,8 @@ std::vector<std::uint8_t> everyByteValue() {
   return bytes;
 }
 
-serial::Timeout readTimeout(std::uint32_t constant, std::uint32_t interByte = serial::Timeout::kNone) {
+serial::Timeout readTimeout(std::uint32_t constant,
+                            std::uint32_t interByte = serial::Timeout::kNone) {
   serial::Timeout t;
   t.readConstant = constant;
   t.interByte = interByte;
@@ -105,7 +107,8 @@ long long millisecondsSince(Clock::time_point start) {
 // Bytes written at the master end reach the port a moment later; waits (up to 5 s) for them.
 void waitForWaitingBytes(serial::Serial& port, std::size_t count) {
   const auto deadline = Clock::now() + milliseconds(5000);
-  while (port.available() < count && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+  while (port.available() < count && Clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(1));
 }
 
 class SerialTest : public ::testing::Test {
@@ -516,7 +519,8 @@ class FakeTtyTree {
     folder("class/tty/" + name);
     if (!device.empty()) {
       folder(device);
-      std::filesystem::create_directory_symlink(path(device), path("class/tty/" + name + "/device"));
+      std::filesystem::create_directory_symlink(path(device),
+                                                path("class/tty/" + name + "/device"));
     }
   }
 

@@ -12,8 +12,8 @@ namespace huemetry {
 
 class HUEMETRY_EXPORT ColorCorrection {
  public:
-  double gain[3];    // factor of coordinates 1, 2, 3
-  double offset[3];  // addend of coordinates 1, 2, 3
+  double gain[3];         // factor of coordinates 1, 2, 3
+  double offset[3];       // addend of coordinates 1, 2, 3
   ColorSpace colorSpace;  // the space the correction was made for; the correction never reads it
 
   // The identity correction under CIE_XYZ.

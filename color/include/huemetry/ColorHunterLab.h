@@ -30,8 +30,7 @@ class HUEMETRY_EXPORT ColorHunterLab {
   ColorIlluminantObserver illuminantObserver;
 
   constexpr ColorHunterLab() : L(0), a(0), b(0), illuminantObserver() {}
-  constexpr ColorHunterLab(double L, double a, double b,
-                           ColorIlluminantObserver illuminantObserver)
+  constexpr ColorHunterLab(double L, double a, double b, ColorIlluminantObserver illuminantObserver)
       : L(L), a(a), b(b), illuminantObserver(illuminantObserver) {}
 
   ColorGeneric toGeneric();

@@ -22,6 +22,6 @@ extern "C" HUEMETRY_EXPORT ThresholdLimit getThresholdLimit(ColorSpace colorSpac
 // The name from the table of the value class of `colorSpace` (for CIE_LAB's total difference,
 // the name of the current difference mode); "" where getThresholdLimit answers {0, 0}, and for -1.
 extern "C" HUEMETRY_EXPORT const char* getThresholdCoordinateName(ColorSpace colorSpace,
-                                                                 ThresholdCoordinate coordinate);
+                                                                  ThresholdCoordinate coordinate);
 
 }  // namespace huemetry

@@ -18,7 +18,7 @@ struct SWATCHBANK_EXPORT ColorDatabaseItem {
   char text[256];           // zero-terminated, at most 255 characters
   huemetry::DateTime date;  // sorting by date reads it
   std::int32_t value1;
-  double value2;            // the database file keeps it in hundredths
+  double value2;  // the database file keeps it in hundredths
   std::int32_t value3;
   std::uint8_t rawData[64];  // stored verbatim in the database file
 
@@ -32,6 +32,7 @@ struct SWATCHBANK_EXPORT ColorDatabaseItem {
 };
 
 static_assert(sizeof(huemetry::ColorXYZ) == 32, "ColorXYZ: three doubles and a 2 x 32-bit pair");
+// clang-format off
 static_assert(offsetof(ColorDatabaseItem, colorSpaces) == 0 &&
                   offsetof(ColorDatabaseItem, name) == 512 &&
                   offsetof(ColorDatabaseItem, group) == 544 &&
@@ -42,6 +43,7 @@ static_assert(offsetof(ColorDatabaseItem, colorSpaces) == 0 &&
                   offsetof(ColorDatabaseItem, value3) == 840 &&
                   offsetof(ColorDatabaseItem, rawData) == 844,
               "ColorDatabaseItem field order is part of the interface");
+// clang-format on
 static_assert(sizeof(ColorDatabaseItem) == 912, "ColorDatabaseItem crosses libraries by value");
 
 }  // namespace swatchbank

@@ -39,9 +39,9 @@ inline huemetry::CalibrationParameters chartCalibration() {
   bool enabled[24];
   for (int i = 0; i < 24; ++i) {
     const ColorXYZ& r = p.calibrationData.calibrationTargets[i];
-    measures[i] = ColorADC(static_cast<int>(r.X * 300 + 40 + 7 * i),
-                           static_cast<int>(r.Y * 290 + 35),
-                           static_cast<int>(r.Z * 120 + 20 + (i % 5)), 25.0 + 0.1 * i);
+    measures[i] =
+        ColorADC(static_cast<int>(r.X * 300 + 40 + 7 * i), static_cast<int>(r.Y * 290 + 35),
+                 static_cast<int>(r.Z * 120 + 20 + (i % 5)), 25.0 + 0.1 * i);
     enabled[i] = true;
   }
   p.calibrationData.setDeviceMeasures(measures, enabled, 24);

@@ -15,6 +15,7 @@ namespace swatchbank_test {
 // ascending, 2 newest first, 3 oldest first; any other type never).
 inline bool oracleComesFirst(const swatchbank::ColorDatabaseItem& j,
                              const swatchbank::ColorDatabaseItem& best, unsigned sortType) {
+  // clang-format off
   switch (sortType) {
     case 0: return std::strcmp(best.name, j.name) < 0;
     case 1: return std::strcmp(best.name, j.name) > 0;
@@ -22,6 +23,7 @@ inline bool oracleComesFirst(const swatchbank::ColorDatabaseItem& j,
     case 3: return best.date.compare(j.date) > 0;
     default: return false;
   }
+  // clang-format on
 }
 
 inline void literalSelectionSort(std::vector<swatchbank::ColorDatabaseItem>& items,
