@@ -72,9 +72,9 @@ endfunction()
 #
 # tests/CMakeLists.txt: one program per <Concept>Test.cpp, named <prefix>_<concept>_tests:
 #
-#   krx_add_gtests(swatchbank LINK Swatchbank Huemetry
-#                  DEFINITIONS SWATCHBANK_FILE="$<TARGET_FILE:Swatchbank>"
-#                  TSAN ColorDatabaseSort)
+#   krx_add_gtests(huemetry LINK Huemetry krx_lcms2
+#                  DEFINITIONS HUEMETRY_FILE="$<TARGET_FILE:Huemetry>"
+#                  TSAN CustomColorSpace)
 #
 #   TSAN names the concepts whose programs also run under ThreadSanitizer (scripts/test.d/tsan.sh
 #   runs every test with the CTest label "tsan"): tests of code that threads share. A program
@@ -95,8 +95,9 @@ endfunction()
 # temporary folder, the side-by-side timer, the illuminant/observer pair table...) and sees the
 # kit's version as KIT_VERSION_MAJOR, _MINOR, _BUILD and _REVISION. What a library's tests and
 # benchmarks share goes to testing/include/krx_testing/<library namespace>/, never into each
-# other's folders; a test of code inside src/ goes through the library's interface or a header
-# of the platform layer, never through ../src.
+# other's folders. A test of code inside src/ goes through the library's interface, or links an
+# object library that the library's own CMakeLists.txt declares for that code (as color/ does for
+# its calibration target tables), never through ../src.
 # ---------------------------------------------------------------------------------------------
 
 set_property(GLOBAL PROPERTY KRX_TSAN_TARGETS "")
