@@ -273,8 +273,8 @@ TEST(CalibrationData, RefusesTargetFilesItCannotHold) {
       // The longest file 32 targets make: 32 lines of 62 characters with CR LF, then a last
       // line without a line feed, which is no target. One byte more is not read as a target.
       {"longest file", lines(32, line62 + "\r") + line62 + "\r", "", 32},
-      {"one byte more", lines(32, line62 + "\r") + line62 + "\rx", "Calibration target line too long",
-       0},
+      {"one byte more", lines(32, line62 + "\r") + line62 + "\rx",
+       "Calibration target line too long", 0},
       {"a million line feeds", std::string(1000000, '\n'), "Too many calibration targets", 0},
   };
   for (const auto& c : cases) {

@@ -10,8 +10,8 @@ namespace krx_platform {
 // Where a replacement stopped; each library maps a failure to its own error.
 enum class FileReplacementStatus {
   Ok,
-  CannotOpen,   // a null or empty path, a target that is no plain file (a folder, a FIFO, a device) or
-                // is write-protected, a loop of links, or no file can be made beside it
+  CannotOpen,  // a null or empty path, a target that is no plain file (a folder, a FIFO, a device)
+               // or is write-protected, a loop of links, or no file can be made beside it
   WriteFailed,  // a write or the final move failed (a full disk, a file size limit)
   CloseFailed,
 };
