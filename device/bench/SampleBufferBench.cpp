@@ -78,6 +78,7 @@ void FullSampleBuffer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FullSampleBuffer)->Unit(benchmark::kMillisecond);
+// The work waits on the line: its iterations are counted in wall-clock time.
+BENCHMARK(FullSampleBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
