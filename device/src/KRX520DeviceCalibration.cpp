@@ -77,11 +77,6 @@ constexpr unsigned kTargetImageSize = kTargetCapacity * kTargetRecordSize;
 // Records past the stored target count are never read; they are left as erased bytes.
 constexpr std::uint8_t kErasedByte = 0xFF;
 
-// Control register 31 holds the model code; models 0xA5 to 0xA7 keep the mask elsewhere.
-constexpr unsigned kControlModule = 1;
-constexpr unsigned kModelCodeRegister = 31;
-constexpr int kModelCodeTimeoutMs = 1000;
-
 // A signed count or scaled value as the 32 bits a register carries.
 std::uint32_t registerBits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
@@ -163,17 +158,6 @@ ColorADC targetRecordAt(const std::uint8_t* record) {
   return measure;
 }
 
-// Control register 31, or -1 when the device refuses it with a firmware error.
-int modelCode(KRX520Device& device) {
-  try {
-    return device.readRegister(Register(kControlModule, kModelCodeRegister, 0),
-                               kModelCodeTimeoutMs);
-  } catch (const KRX520Exception& e) {
-    if (e.code != codes::FIRMWARE_ERROR) throw;
-    return -1;
-  }
-}
-
 // The stored targets, or no targets when they don't read.
 CalibrationData storedTargetsOrNone(KRX520Device& device) {
   try {
@@ -183,6 +167,8 @@ CalibrationData storedTargetsOrNone(KRX520Device& device) {
   }
 }
 
+// Control register 31 holds the model code (-1 when the device refuses it); models 0xA5 to 0xA7
+// keep the mask elsewhere.
 unsigned maskAddressOf(int model) {
   return model == 0xA5 || model == 0xA6 || model == 0xA7 ? kModelMaskAddress : kMaskAddress;
 }
@@ -271,7 +257,7 @@ CalibrationData KRX520Device::readCalibrationTargets() {
 
   std::uint8_t image[kTargetImageSize];
   readEEPROM(image, kTargetImageSize, static_cast<int>(kTargetImageAddress));
-  const unsigned maskAddress = maskAddressOf(modelCode(*this));
+  const unsigned maskAddress = maskAddressOf(getControlRegister31());
   const EEPROMBlock maskPage = readEEPROMBlock(static_cast<int>(maskAddress & ~0xFu), kTimeoutMs);
   krx_platform::LittleEndianReader maskBytes(maskPage.data + (maskAddress & 0xFu));
   const std::uint32_t mask = maskBytes.u32();
