@@ -37,6 +37,26 @@ function(krx_add_shared_library name)
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${name})
 endfunction()
 
+# krx_add_installed_client_test(<name> CLIENT <folder> PROGRAM <program> EXPECTED <text>)
+# A client project built apart against the kit installed into a fresh prefix, through
+# find_package (RunInstalledClient.cmake): it must configure, build, and its program print <text>.
+# Only in plain builds: a client built without the sanitizers can't load sanitized libraries.
+function(krx_add_installed_client_test name)
+  cmake_parse_arguments(ARG "" "CLIENT;PROGRAM;EXPECTED" "" ${ARGN})
+  if(KRX_SANITIZE OR KRX_TSAN OR KRX_FUZZ)
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DBUILD_DIR=${PROJECT_BINARY_DIR}
+      -DCLIENT_SOURCE=${ARG_CLIENT}
+      -DCLIENT_PROGRAM=${ARG_PROGRAM}
+      "-DEXPECTED=${ARG_EXPECTED}"
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}
+      -P ${KRX_CMAKE_DIR}/RunInstalledClient.cmake)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endfunction()
+
 # Writes a C source that places the four 16-bit file version numbers in the section that
 # the platform version reader looks for (see platform/include/platform/FileVersion.h).
 function(krx_write_version_note file major minor build revision)

@@ -1,0 +1,14 @@
+#pragma once
+// Makes device objects: the only way to get one.
+
+#include "krx520_device_library/KRX520DeviceExport.h"
+#include "krx520_device_library/KRX520DeviceInterface.h"
+
+namespace krx520_device_library {
+
+// A new device object, not connected, with an EEPROM block size of 16 and a last status of 0.
+// Each call makes a separate object; the caller ends it with destroy(), never with delete.
+// Throws std::bad_alloc when memory runs out.
+extern "C" KRX520_DEVICE_EXPORT KRX520DeviceInterface* createKRX520Device();
+
+}  // namespace krx520_device_library

@@ -1,0 +1,151 @@
+#pragma once
+// A KRX52x color-measuring device on a serial port: connection, measures and temperatures,
+// sensor set-up, the calibration kept in the device, button gestures, and raw register and
+// EEPROM access. Made by createKRX520Device and ended only through destroy(); callers never
+// delete it.
+//
+// Every operation is one or more register transactions: a 9-byte request and the device's reply.
+// Failures are krx520_device_library::KRX520DeviceException (a code and its text; see
+// KRX520Exception.h), and the serial port's own exceptions where a request can't be written or
+// the port can't be opened or closed. The object may be used from several threads, one
+// transaction at a time; an operation made of several transactions is not atomic as a whole.
+// Time-outs are in milliseconds.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "huemetry/CalibrationParameters.h"
+#include "huemetry/Colors.h"
+#include "huemetry/TargetMeasures.h"
+#include "huemetry/TemperatureDriftParameters.h"
+#include "huemetry/Version.h"
+#include "krx520_device_library/DeviceInitializationParameters.h"
+#include "krx520_device_library/KRX520DeviceExport.h"
+#include "krx520_device_library/Register.h"
+#include "krx520_device_library/SampleBuffer.h"
+
+namespace krx520_device_library {
+
+// The sensor set-up that initializeDevice takes by value: a block of 132 bytes of which only the
+// leading eight settings are read.
+struct DeviceInitializationBlock {
+  DeviceInitializationParameters parameters;
+  std::uint8_t reserved[124];
+};
+
+static_assert(sizeof(DeviceInitializationBlock) == 132 &&
+                  offsetof(DeviceInitializationBlock, parameters) == 0,
+              "the set-up block crosses library boundaries by value");
+
+class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
+ public:
+  // The order of these operations is the library's binary interface with outside callers:
+  // never reorder, insert or remove one.
+
+  // Disconnects and frees the object, in any state; the pointer is invalid afterwards.
+  virtual void destroy() = 0;
+
+  // Connection. connectToPort connects on the port named, or, for an empty name, on the first
+  // present port whose device answers; connectBySerialNumber on the first present port whose
+  // device answers with that serial number (any device for 0). Both print the ports they try on
+  // standard output and throw 2 when no device is found, 8 when already connected.
+  virtual void connectToPort(std::string port) = 0;
+  virtual void connectBySerialNumber(int serialNumber) = 0;
+  // Does nothing when not connected.
+  virtual void disconnect() = 0;
+  // Whether the device answers now; never throws.
+  virtual bool isConnected() = 0;
+  // The port of the last successful connect; empty before one.
+  virtual std::string getPortName() = 0;
+
+  // Sets the sensor up from the block's settings.
+  virtual void initializeDevice(DeviceInitializationBlock settings) = 0;
+  // Control register 13.
+  virtual int getSerialNumber() = 0;
+  // Read from the device once per connection.
+  virtual huemetry::Version getFirmwareVersion() = 0;
+  // Firmware 1.2 or later reaches EEPROM bytes above 255 and moves EEPROM pages.
+  virtual bool isExtendedEEPROMAccessSupported() = 0;
+  // Control register 29 is not 0; true when the device refuses it.
+  virtual bool getControlFlag29() = 0;
+  // Control registers 30 and 31 (the model code); -1 when the device refuses them.
+  virtual int getControlRegister30() = 0;
+  virtual int getControlRegister31() = 0;
+  // Control register 35, 255 answered as 16; 16 when the device refuses it.
+  virtual int getControlRegister35() = 0;
+  virtual void writeControlRegister(unsigned address, unsigned value) = 0;
+  // Control register 21 in sixteenths of a degree, as degrees Celsius.
+  virtual double getControlRegister21Temperature() = 0;
+  // The sensor temperature in degrees Celsius.
+  virtual double getTemperature() = 0;
+
+  // The calibration kept in the device.
+  virtual huemetry::CalibrationParameters readCalibrationParameters() = 0;
+  virtual void writeCalibrationParameters(huemetry::CalibrationParameters parameters) = 0;
+  virtual huemetry::TemperatureDriftParameters readTemperatureDriftParameters() = 0;
+  virtual void writeTemperatureDriftParameters(huemetry::TemperatureDriftParameters parameters) = 0;
+  // The drift factors of the three channels at `temperature`, from the device's table.
+  virtual huemetry::ColorGeneric getTemperatureDriftScalingFactor(double temperature) = 0;
+  // The latest black/white pair with its date.
+  virtual void writeTargetMeasures(huemetry::TargetMeasures measures) = 0;
+  virtual huemetry::TargetMeasures readTargetMeasures() = 0;
+
+  // Control register 22; reading it answers false when the device fails to tell.
+  virtual void setControlFlag22(bool value) = 0;
+  virtual bool getControlFlag22() = 0;
+  // Module 193: three coordinates in hundredths, rounded half up; read back under D65 / 2
+  // degree. The color's illuminant and observer are not sent.
+  virtual void writeModule193Color(huemetry::ColorXYZ color) = 0;
+  virtual huemetry::ColorXYZ readModule193Color() = 0;
+  // Module 195 in thousandths.
+  virtual float readModule195Value() = 0;
+  virtual int getControlRegister12() = 0;
+  virtual void clearControlRegister12() = 0;
+  // Waits about `timeoutMs` for a gesture of button `button`: 0 long press, 1 came up while
+  // idle, 2 click, 3 double click; throws 9, 10, 12 or 13.
+  virtual int waitButtonEvent(int button, unsigned timeoutMs) = 0;
+  // Control register 4 = 1 when `value` is 0, else 0.
+  virtual void setControlFlag4(int value) = 0;
+  // Control register 2, 0 to 255; a larger value throws 5 and sends nothing.
+  virtual void setTimeValue(unsigned value) = 0;
+  virtual int getTimeValue() = 0;
+  virtual void setControlRegister20(int value) = 0;
+  virtual int getControlRegister20() = 0;
+  // Control register 6 = `value`, at most 256.
+  virtual void setControlRegister6(unsigned value, int timeoutMs) = 0;
+
+  // Measures.
+  virtual SampleBuffer readModule3Samples(int timeoutMs) = 0;
+  virtual SampleBuffer readModule5Samples(int timeoutMs) = 0;
+  virtual huemetry::ColorADC readModule35Sample(int timeoutMs) = 0;
+  virtual huemetry::ColorADC readModule51Sample(int timeoutMs) = 0;
+  // Sample 0 of module 67 in hundredths, under D65 / 2 degree.
+  virtual huemetry::ColorXYZ readModule67Color(int timeoutMs) = 0;
+
+  // Raw access. A write sends `reg` as a write and a read as a read, whatever its direction.
+  virtual void writeRegister(Register reg, int timeoutMs) = 0;
+  virtual int readRegister(Register reg, int timeoutMs) = 0;
+  // One EEPROM page at its address with the low 4 bits cleared; the write answers whether the
+  // device confirmed it with 0.
+  virtual bool writeEEPROMBlock(const EEPROMBlock* block, int timeoutMs) = 0;
+  virtual EEPROMBlock readEEPROMBlock(int address, int timeoutMs) = 0;
+  // Whole pages from an address that is a multiple of 16: the write answers whether every page
+  // was confirmed with 0 (false, with nothing sent, for a size that is not whole pages); the read
+  // throws 1 for such a size.
+  virtual bool writeEEPROM(const std::uint8_t* data, unsigned size, int address) = 0;
+  virtual void readEEPROM(void* buffer, unsigned size, int address) = 0;
+  // Bytes per EEPROM page (16 until a connect read the device's).
+  virtual int getEEPROMBlockSize() = 0;
+  // The status byte of the last frame received, sign-extended.
+  virtual int getLastStatus() = 0;
+
+ protected:
+  KRX520DeviceInterface();
+  KRX520DeviceInterface(const KRX520DeviceInterface&);
+  KRX520DeviceInterface& operator=(const KRX520DeviceInterface&);
+  // Not virtual and not public: an object ends through destroy(), inside the library.
+  ~KRX520DeviceInterface() = default;
+};
+
+}  // namespace krx520_device_library
