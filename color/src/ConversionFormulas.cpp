@@ -32,6 +32,9 @@ constexpr std::size_t kMaxParserStackDepth = 400;  // the parser's own recursion
 constexpr std::size_t kMaxTreeDepth = 1000;        // nodes from the root to the deepest leaf
 constexpr double kMaxVectorValues = 1000;          // all local vectors of a formula together
 constexpr double kMaxLoopIterations = 1000000;     // all loops of an evaluation together
+// A turn of a loop costs up to the formula's length times its vectors' values, so a long
+// formula, or one with vectors, gets fewer turns: their product stays within this.
+constexpr double kMaxLoopWork = 1e8;
 
 // Compiles run on a thread of their own with this stack, whatever stack the caller has: five
 // times what the deepest compile within the limits above takes in a sanitizer build (about
@@ -86,9 +89,10 @@ double constantValue(const std::string& text) {
   return expression.value();
 }
 
-// Refuses what would make the parser recurse too deeply or allocate too much, and shares the
+// Refuses what would make the parser recurse too deeply or memory grow too large, and shares the
 // loop iterations among the formula's loops: loops may nest, and nested loops multiply, so with
-// k loops each may run the k-th root of the whole.
+// k loops each may run the k-th root of the whole; a long formula or one with vectors gets
+// fewer iterations, as each of its turns costs more.
 Screened screen(const std::string& text) {
   Screened out;
   if (text.size() > kMaxFormulaLength) {
@@ -115,6 +119,12 @@ Screened screen(const std::string& text) {
   double vectorValues = 0.0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
+    // A string may double on every turn of a loop and take gigabytes within the loop bound; a
+    // conversion has no use for one.
+    if (token.type == Token::e_string) {
+      out.failure = "Formula holds a text string";
+      return out;
+    }
     if (token.type != Token::e_symbol) continue;
     if (isWord(token.value, "for") || isWord(token.value, "while") ||
         isWord(token.value, "repeat")) {
@@ -140,8 +150,10 @@ Screened screen(const std::string& text) {
     }
   }
   if (loops > 0) {
-    double share = std::floor(std::pow(kMaxLoopIterations, 1.0 / loops));
-    while (share > 1.0 && std::pow(share, loops) > kMaxLoopIterations) share -= 1.0;
+    const double turnCost = static_cast<double>(text.size()) * std::max(vectorValues, 1.0);
+    const double iterations = std::max(std::min(kMaxLoopIterations, kMaxLoopWork / turnCost), 1.0);
+    double share = std::floor(std::pow(iterations, 1.0 / loops));
+    while (share > 1.0 && std::pow(share, loops) > iterations) share -= 1.0;
     out.loopIterations = static_cast<std::uint64_t>(std::max(share, 1.0));
   }
   return out;

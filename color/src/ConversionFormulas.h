@@ -15,11 +15,11 @@ class ConversionFormulas {
 
   // Compiles every text over the variables a, b, c, on a thread of the library's own with a
   // stack large enough for any text within the limits, whatever thread calls. A text that is
-  // too long, nested too deeply or asks for too large vectors is refused before it is compiled;
-  // loops may run a bounded number of iterations, past which an evaluation throws. A text that
-  // does not compile is remembered, not thrown: it fails where it is evaluated, as it would
-  // have if it were compiled there. Throws only when the compiler's thread cannot be started or
-  // memory runs out outside a compile.
+  // too long, nested too deeply, asks for too large vectors or holds a string is refused before
+  // it is compiled; loops may run a bounded number of iterations, past which an evaluation
+  // throws. A text that does not compile is remembered, not thrown: it fails where it is
+  // evaluated, as it would have if it were compiled there. Throws only when the compiler's
+  // thread cannot be started or memory runs out outside a compile.
   explicit ConversionFormulas(const std::string (&texts)[kSlotCount]);
   ~ConversionFormulas();
   ConversionFormulas(const ConversionFormulas&) = delete;

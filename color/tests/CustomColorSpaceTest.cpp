@@ -391,11 +391,19 @@ TEST(CustomColorSpace, RefusesBadFiles) {
       {"vectors of more than 1000 values together",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var v[600]; var w[2 * 300]; v[0] + w[0]\n",
        "Conversion formula 1 exception: Formula's vectors hold more than 1000 values"},
+      {"a string that doubles on every turn of a loop",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var s := 'ab'; var i := 0; "
+       "while (i < 40) { s := s + s; i += 1 }; i\n",
+       "Conversion formula 1 exception: Formula holds a text string"},
       {"a loop that never ends", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION while (a > 0) { a += 1 }\n",
        "Conversion formula 1 exception: Loop ran past 1000000 iterations"},
       {"the same over a variable of its own",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var i := 0; while (i >= 0) { i += 1 }; i\n",
        "Conversion formula 1 exception: Loop ran past 1000000 iterations"},
+      {"a turn over vectors costs more: 10^8 / (44 characters, the blank after the keyword "
+       "included, * 1000 values) turns",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var v[1000]; while (a > 0) { v += 1 }; v[0]\n",
+       "Conversion formula 1 exception: Loop ran past 2272 iterations"},
       {"nested loops share the iterations: 1000 each",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION for (b := 0; b < 1e5; b += 1) "
        "{ for (c := 0; c < 1e5; c += 1) { a += 1 } }\n",

@@ -48,9 +48,11 @@ class HUEMETRY_EXPORT CustomColorSpace {
   //                                           beyond the range of a double)
   //   "Conversion formula <n> exception: <what the formula's failure said>"
   // A formula is refused by its test when it is longer than 8192 characters, nests brackets
-  // deeper than 64, or its vectors hold more than 1000 values; its loops together may run
-  // 1,000,000 iterations per evaluation (each of k loops the k-th root of that). A failed load
-  // keeps what it read until the failure; conversions then use the formulas read so far.
+  // deeper than 64, its vectors hold more than 1000 values or it holds a text string (which
+  // could grow without bound in a loop); its loops together may run 1,000,000 iterations per
+  // evaluation, fewer for a formula whose length times its vectors' values exceeds 100 (10^8 over
+  // that product), and each of k loops the k-th root of that. A failed load keeps what it read
+  // until the failure; conversions then use the formulas read so far.
   void loadSettings(const char* path);
 
   // The XYZ in the source space (sources 2 to 5 under the XYZ's own pair, 6 and 8 through sRGB,
