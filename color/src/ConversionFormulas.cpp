@@ -36,9 +36,9 @@ constexpr double kMaxLoopIterations = 1000000;     // all loops of an evaluation
 // formula, or one with vectors, gets fewer turns: their product stays within this.
 constexpr double kMaxLoopWork = 1e8;
 
-// Compiles run on a thread of their own with this stack, whatever stack the caller has: five
+// Compiles run on a thread of their own with this stack, whatever stack the caller has: six
 // times what the deepest compile within the limits above takes in a sanitizer build (about
-// 6 MB: a full-length if-else chain inside the deepest brackets).
+// 5 MB: a full-length if-else chain inside the deepest brackets).
 constexpr std::size_t kCompilerStackSize = std::size_t{32} << 20;
 
 using Parser = exprtk::parser<double>;
