@@ -31,13 +31,27 @@ cmake --build "$dir" -j "$(nproc)" --target krx_fuzzers
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-while IFS='|' read -r program seeds; do
+
+# Each program runs single-threaded, so they run side by side, one per core; each writes a log of
+# its own, shown whole when it fails and as its final statistics when it passes.
+fuzz_one() {
+  local program=$1 seeds=$2 name work log
   name=$(basename "$program")
   # New inputs go to a corpus in the build folder; the seeds in the repository stay as they are.
   # Crash reproducers are written to the build folder too.
   work="$root/$dir/corpus/$name"
+  log="$root/$dir/$name.log"
   mkdir -p "$work"
-  echo "== $name for ${seconds} s"
-  (cd "$root/$dir" && "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-     -print_final_stats=1 "$work" "$seeds" < /dev/null)
-done < "$targets"
+  if (cd "$root/$dir" && "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$work" "$seeds" < /dev/null > "$log" 2>&1); then
+    echo "== $name: ${seconds} s, $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" \
+      | grep -o '[0-9]*$') runs, no finding"
+  else
+    echo "== $name FAILED"
+    cat "$log"
+    return 1
+  fi
+}
+export -f fuzz_one
+export root dir seconds
+tr '|' '\n' < "$targets" | xargs -d '\n' -n 2 -P "$(nproc)" bash -c 'fuzz_one "$1" "$2"' _
