@@ -39,7 +39,8 @@ endfunction()
 
 # krx_add_installed_client_test(<name> CLIENT <folder> PROGRAM <program> EXPECTED <text>)
 # A client project built apart against the kit installed into a fresh prefix, through
-# find_package (RunInstalledClient.cmake): it must configure, build, and its program print <text>.
+# find_package (RunInstalledClient.cmake): it must configure, build, and its program, run in a
+# folder of its own where it may write, print <text>.
 # Only in plain builds: a client built without the sanitizers can't load sanitized libraries.
 function(krx_add_installed_client_test name)
   cmake_parse_arguments(ARG "" "CLIENT;PROGRAM;EXPECTED" "" ${ARGN})

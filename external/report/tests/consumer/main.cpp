@@ -1,6 +1,7 @@
 // A client of the installed formulation libraries: a one-formula database reloaded from its
 // binary file, and its report with the logos named as the formulation tool names them, which
-// must come from the installed images folder. Prints the color count and the pictures placed.
+// must come from the installed images folder. Writes its files in the working folder and prints
+// the color count and the pictures placed.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,9 +10,8 @@
 #include "blendstore/Blendstore.h"
 #include "krx520_report_manager/FormulationReport.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  const std::string folder = argv[1];
+int main() {
+  const std::string folder = ".";
   blendstore::FormulationDatabase database;
   blendstore::ColorFormula formula;
   formula.product = "none";
