@@ -5,13 +5,13 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
+#include "krx_testing/VtableSlot.h"
 #include "krx_testing/swatchbank/DatabaseTestSupport.h"
 
+using krx_testing::vtableSlotOf;
 using swatchbank::ColorDatabaseInterface;
 
 // This program counts the blocks that operator new hands out and that are not deleted yet, in
@@ -41,25 +41,6 @@ void operator delete[](void* block) noexcept { countedDelete(block); }
 void operator delete(void* block, std::size_t) noexcept { countedDelete(block); }
 void operator delete[](void* block, std::size_t) noexcept { countedDelete(block); }
 
-namespace {
-
-// The vtable slot of a virtual member function, from its Itanium C++ ABI representation
-// (pointer field = 1 + byte offset into the vtable).
-template <typename Member>
-std::ptrdiff_t slotOf(Member member) {
-  struct Representation {
-    std::uintptr_t pointer;
-    std::ptrdiff_t adjustment;
-  };
-  static_assert(sizeof(Member) == sizeof(Representation), "Itanium member function pointer");
-  Representation r;
-  std::memcpy(&r, &member, sizeof(r));
-  EXPECT_EQ(1u, r.pointer % sizeof(void*)) << "not a virtual function";
-  return static_cast<std::ptrdiff_t>((r.pointer - 1) / sizeof(void*));
-}
-
-}  // namespace
-
 // Outside callers reach each operation by its position in the vtable: the order is fixed.
 TEST(ColorDatabaseInterface, OperationsKeepTheirSlots) {
   using I = ColorDatabaseInterface;
@@ -68,35 +49,35 @@ TEST(ColorDatabaseInterface, OperationsKeepTheirSlots) {
     std::ptrdiff_t actual;
     std::ptrdiff_t expected;
   } slots[] = {
-      {"destroy", slotOf(&I::destroy), 0},
-      {"copyDatabase", slotOf(&I::copyDatabase), 1},
-      {"mergeDatabase", slotOf(&I::mergeDatabase), 2},
-      {"loadFromFile", slotOf(&I::loadFromFile), 3},
-      {"saveToFile", slotOf(&I::saveToFile), 4},
-      {"setItem", slotOf(&I::setItem), 5},
-      {"insertItem", slotOf(&I::insertItem), 6},
-      {"getItem", slotOf(&I::getItem), 7},
-      {"addItem", slotOf(&I::addItem), 8},
-      {"removeItem", slotOf(&I::removeItem), 9},
-      {"swapItems", slotOf(&I::swapItems), 10},
-      {"clear", slotOf(&I::clear), 11},
-      {"sortItems", slotOf(&I::sortItems), 12},
-      {"setItemGroup", slotOf(&I::setItemGroup), 13},
-      {"addGroup", slotOf(&I::addGroup), 14},
-      {"removeGroup", slotOf(&I::removeGroup), 15},
-      {"setGroupName", slotOf(&I::setGroupName), 16},
-      {"getGroupName", slotOf(&I::getGroupName), 17},
-      {"removeAllGroups", slotOf(&I::removeAllGroups), 18},
-      {"getTotItems", slotOf(&I::getTotItems), 19},
-      {"isReadOnly", slotOf(&I::isReadOnly), 20},
-      {"setReadOnly", slotOf(&I::setReadOnly), 21},
-      {"setPassword", slotOf(&I::setPassword), 22},
-      {"getPassword", slotOf(&I::getPassword), 23},
-      {"hasPassword", slotOf(&I::hasPassword), 24},
-      {"isFlagged", slotOf(&I::isFlagged), 25},
-      {"setFlagged", slotOf(&I::setFlagged), 26},
-      {"isEmpty", slotOf(&I::isEmpty), 27},
-      {"getTotGroups", slotOf(&I::getTotGroups), 28},
+      {"destroy", vtableSlotOf(&I::destroy), 0},
+      {"copyDatabase", vtableSlotOf(&I::copyDatabase), 1},
+      {"mergeDatabase", vtableSlotOf(&I::mergeDatabase), 2},
+      {"loadFromFile", vtableSlotOf(&I::loadFromFile), 3},
+      {"saveToFile", vtableSlotOf(&I::saveToFile), 4},
+      {"setItem", vtableSlotOf(&I::setItem), 5},
+      {"insertItem", vtableSlotOf(&I::insertItem), 6},
+      {"getItem", vtableSlotOf(&I::getItem), 7},
+      {"addItem", vtableSlotOf(&I::addItem), 8},
+      {"removeItem", vtableSlotOf(&I::removeItem), 9},
+      {"swapItems", vtableSlotOf(&I::swapItems), 10},
+      {"clear", vtableSlotOf(&I::clear), 11},
+      {"sortItems", vtableSlotOf(&I::sortItems), 12},
+      {"setItemGroup", vtableSlotOf(&I::setItemGroup), 13},
+      {"addGroup", vtableSlotOf(&I::addGroup), 14},
+      {"removeGroup", vtableSlotOf(&I::removeGroup), 15},
+      {"setGroupName", vtableSlotOf(&I::setGroupName), 16},
+      {"getGroupName", vtableSlotOf(&I::getGroupName), 17},
+      {"removeAllGroups", vtableSlotOf(&I::removeAllGroups), 18},
+      {"getTotItems", vtableSlotOf(&I::getTotItems), 19},
+      {"isReadOnly", vtableSlotOf(&I::isReadOnly), 20},
+      {"setReadOnly", vtableSlotOf(&I::setReadOnly), 21},
+      {"setPassword", vtableSlotOf(&I::setPassword), 22},
+      {"getPassword", vtableSlotOf(&I::getPassword), 23},
+      {"hasPassword", vtableSlotOf(&I::hasPassword), 24},
+      {"isFlagged", vtableSlotOf(&I::isFlagged), 25},
+      {"setFlagged", vtableSlotOf(&I::setFlagged), 26},
+      {"isEmpty", vtableSlotOf(&I::isEmpty), 27},
+      {"getTotGroups", vtableSlotOf(&I::getTotGroups), 28},
   };
   for (const auto& s : slots) EXPECT_EQ(s.expected, s.actual) << s.operation;
   EXPECT_EQ(sizeof(void*), sizeof(ColorDatabaseInterface)) << "no data beside the vtable";

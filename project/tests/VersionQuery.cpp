@@ -5,45 +5,24 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <string>
 
 #include "huemetry/Version.h"
+#include "krx_testing/LibraryVersion.h"
+#include "krx_testing/TemporaryFolder.h"
 
 namespace {
 
-using Query = huemetry::Version (*)();
-
-// The error text of a call of `query`, or "" when it answers (then `answer` holds the answer).
-std::string failureOf(Query query, huemetry::Version* answer = nullptr) {
-  if (query == nullptr) return "not exported";
-  try {
-    const huemetry::Version v = query();
-    if (answer != nullptr) *answer = v;
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-Query queryIn(void* lib) {
-  return reinterpret_cast<Query>(dlsym(lib, "getKRX520InterfaceProjectLibVersion"));
-}
-
-// The error text of the query in the library file at `path`, or "" when it answers.
+// The error text of the query in the library file at `path`, or "" when it answers (then
+// `answer` holds the answer).
 std::string queryFailure(const char* path, huemetry::Version* answer = nullptr) {
-  void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    ADD_FAILURE() << dlerror();
-    return "not loaded";
-  }
-  const std::string error = failureOf(queryIn(lib), answer);
-  dlclose(lib);
-  return error;
+  const krx_testing::LoadedVersion loaded =
+      krx_testing::versionOfLibraryFile(path, "getKRX520InterfaceProjectLibVersion");
+  EXPECT_EQ("", loaded.failure);
+  if (answer != nullptr) *answer = loaded.version;
+  return loaded.error;
 }
 
 }  // namespace
@@ -68,15 +47,13 @@ TEST(ProjectLibVersion, AVersionWithoutItsNumbersIsNotFound) {
 }
 
 TEST(ProjectLibVersion, AFileGoneOnceLoadedCannotBeRead) {
-  namespace fs = std::filesystem;
-  std::string folder = (fs::temp_directory_path() / "projectlib-version-XXXXXX").string();
-  ASSERT_NE(nullptr, mkdtemp(folder.data()));
-  const fs::path copy = fs::path(folder) / "libKRX520InterfaceProjectLib.so";
-  fs::copy_file(PROJECT_LIB_FILE, copy);
+  const krx_testing::TemporaryFolder folder;
+  const std::string copy = folder.file("libKRX520InterfaceProjectLib.so");
+  std::filesystem::copy_file(PROJECT_LIB_FILE, copy);
 
   void* lib = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, lib) << dlerror();
-  fs::remove_all(folder);  // the loaded copy stays mapped; its file is gone
-  EXPECT_EQ("Error reading info version", failureOf(queryIn(lib)));
+  std::filesystem::remove(copy);  // the loaded copy stays mapped under its name; its file is gone
+  EXPECT_EQ("Error reading info version", queryFailure(copy.c_str()));
   dlclose(lib);
 }
