@@ -79,17 +79,9 @@ endfunction()
 # Tests, benchmarks and fuzz programs of a library
 #
 # A library folder holds tests/, bench/ and fuzz/ beside src/, each with a CMakeLists.txt of a
-# few lines; the library's own CMakeLists.txt adds them:
+# few lines; the library's own CMakeLists.txt ends by adding those it has:
 #
-#   if(KRX_BUILD_TESTS)
-#     add_subdirectory(tests)
-#   endif()
-#   if(KRX_BUILD_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)
-#     add_subdirectory(bench)
-#   endif()
-#   if(KRX_FUZZ AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/CMakeLists.txt)
-#     add_subdirectory(fuzz)
-#   endif()
+#   krx_add_program_folders()
 #
 # tests/CMakeLists.txt: one program per <Concept>Test.cpp, named <prefix>_<concept>_tests:
 #
@@ -120,6 +112,20 @@ endfunction()
 # object library that the library's own CMakeLists.txt declares for that code (as color/ does for
 # its calibration target tables), never through ../src.
 # ---------------------------------------------------------------------------------------------
+
+# krx_add_program_folders()
+# The calling folder's tests/, bench/ and fuzz/, each that exists and that the build asks for
+# (KRX_BUILD_TESTS, KRX_BUILD_BENCHMARKS, KRX_FUZZ).
+function(krx_add_program_folders)
+  foreach(entry "tests|KRX_BUILD_TESTS" "bench|KRX_BUILD_BENCHMARKS" "fuzz|KRX_FUZZ")
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 folder)
+    list(GET parts 1 option)
+    if(${option} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
 
 set_property(GLOBAL PROPERTY KRX_TSAN_TARGETS "")
 set_property(GLOBAL PROPERTY KRX_FUZZ_TARGETS "")
