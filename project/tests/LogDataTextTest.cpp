@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProjectTestSupport.h"
 #include "krx520_interface_project_lib/LogData.h"
 
 using krx520_interface_project_lib::LogData;
@@ -39,12 +40,7 @@ LogData fixedSnapshot() {
   setenv("TZ", "UTC", 1);
   tzset();
   LogData d;
-  d.dateTime.tm_year = 2025;
-  d.dateTime.tm_mon = 3;
-  d.dateTime.tm_mday = 7;
-  d.dateTime.tm_hour = 9;
-  d.dateTime.tm_min = 5;
-  d.dateTime.tm_sec = 1;
+  fixDateTime(d);
   return d;
 }
 

@@ -24,15 +24,6 @@ using huemetry::ColorXYZ;
 
 namespace {
 
-void fixDateTime(LogData& d) {
-  d.dateTime.tm_year = 2025;
-  d.dateTime.tm_mon = 3;
-  d.dateTime.tm_mday = 7;
-  d.dateTime.tm_hour = 9;
-  d.dateTime.tm_min = 5;
-  d.dateTime.tm_sec = 1;
-}
-
 // The file of a new snapshot with two empty databases, as the format's table lays it out.
 Bytes newSnapshotFile() {
   const std::string db = emptyDatabaseFile();

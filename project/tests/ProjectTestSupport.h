@@ -1,7 +1,7 @@
 #pragma once
 // What the project file tests share: little-endian fixtures laid down byte by byte, the empty
 // database file as the database library's file format defines it, a private $TMPDIR per test,
-// and the text of what an operation throws.
+// the text of what an operation throws and a snapshot date-time that does not depend on the clock.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "krx520_interface_project_lib/LogData.h"
 #include "krx_testing/TemporaryFolder.h"
 #include "swatchbank/ColorDatabaseFactory.h"
 #include "swatchbank/ColorDatabaseInterface.h"
@@ -129,4 +130,14 @@ inline swatchbank::ColorDatabaseInterface* databaseWithItems(const std::string& 
     db->addItem(item);
   }
   return db;
+}
+
+// Stamps the snapshot 2025/03/07 09:05:01, so that its texts and files do not depend on the clock.
+inline void fixDateTime(krx520_interface_project_lib::LogData& d) {
+  d.dateTime.tm_year = 2025;
+  d.dateTime.tm_mon = 3;
+  d.dateTime.tm_mday = 7;
+  d.dateTime.tm_hour = 9;
+  d.dateTime.tm_min = 5;
+  d.dateTime.tm_sec = 1;
 }
