@@ -29,9 +29,9 @@ CustomColorSpace loadedSpace(const std::string& text) {
 }
 
 const CustomColorSpace& lightnessAndChroma() {
-  static const CustomColorSpace space =
-      loadedSpace("SOURCE_COLOR_SPACE 2\nCOLOR_SPACE_NAME Lightness and chroma\n"
-                  "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION sqrt(b^2 + c^2)\n");
+  static const CustomColorSpace space = loadedSpace(
+      "SOURCE_COLOR_SPACE 2\nCOLOR_SPACE_NAME Lightness and chroma\n"
+      "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION sqrt(b^2 + c^2)\n");
   return space;
 }
 
@@ -40,7 +40,8 @@ const std::vector<ColorGeneric>& randomLab() {
     std::mt19937_64 random(110);
     std::uniform_real_distribution<double> lightness(0.0, 100.0), component(-128.0, 127.0);
     std::vector<ColorGeneric> out;
-    for (int i = 0; i < 1024; ++i) out.emplace_back(lightness(random), component(random), component(random));
+    for (int i = 0; i < 1024; ++i)
+      out.emplace_back(lightness(random), component(random), component(random));
     return out;
   }();
   return colors;
@@ -82,7 +83,8 @@ const CustomColorSpace& weightedSum() {
   return space;
 }
 
-double loopingCustomOverAll(const CustomColorSpace& space, const std::vector<ColorGeneric>& colors) {
+double loopingCustomOverAll(const CustomColorSpace& space,
+                            const std::vector<ColorGeneric>& colors) {
   double sum = 0.0;
   for (const ColorGeneric& c : colors) sum += space.fromSourceColor(c).component1;
   return sum;

@@ -263,8 +263,8 @@ ColorGeneric CustomColorSpace::fromSourceColor(const ColorGeneric& source) const
   if (totCoordinates_ > 0) {
     // Only a load whose compile failed outright leaves formulas without their compiled form.
     if (!formulas_) throw std::invalid_argument("Can't process expression");
-    formulas_->evaluate(totCoordinates_, source.component1, source.component2,
-                        source.component3, values);
+    formulas_->evaluate(totCoordinates_, source.component1, source.component2, source.component3,
+                        values);
   }
   return ColorGeneric(values[0], values[1], values[2]);
 }

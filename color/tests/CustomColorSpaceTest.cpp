@@ -5,17 +5,17 @@
 #include <pthread.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "krx_testing/TemporaryFolder.h"
 #include "huemetry/Colors.h"
+#include "krx_testing/TemporaryFolder.h"
 
 using huemetry::ColorGeneric;
 using huemetry::ColorIlluminantObserver;
@@ -73,7 +73,8 @@ void expectEntries(const Entry (&expected)[8], const CustomColorSpace& space,
     const auto coordinate = static_cast<ThresholdCoordinate>(k);
     EXPECT_EQ(expected[k].min, space.getThresholdLimit(coordinate).min) << where << ", " << k;
     EXPECT_EQ(expected[k].max, space.getThresholdLimit(coordinate).max) << where << ", " << k;
-    EXPECT_STREQ(expected[k].name, space.getThresholdCoordinateName(coordinate)) << where << ", " << k;
+    EXPECT_STREQ(expected[k].name, space.getThresholdCoordinateName(coordinate))
+        << where << ", " << k;
   }
 }
 
@@ -81,9 +82,11 @@ void expectCleared(const CustomColorSpace& space, const std::string& where) {
   EXPECT_EQ(0, space.sourceColorSpace()) << where;
   EXPECT_EQ("", space.name()) << where;
   EXPECT_EQ(0u, space.totCoordinates()) << where;
+  // clang-format off
   expectEntries({{0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""},
                  {0, 0, ""}, {0, 0, ""}},
                 space, where);
+  // clang-format on
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -109,7 +112,8 @@ void onThreadWithStack(std::size_t bytes, const std::function<void()>& work) {
   pthread_join(thread, nullptr);
 }
 
-void expectSame(const ColorGeneric& expected, const ColorGeneric& actual, const std::string& where) {
+void expectSame(const ColorGeneric& expected, const ColorGeneric& actual,
+                const std::string& where) {
   EXPECT_DOUBLE_EQ(expected.component1, actual.component1) << where;
   EXPECT_DOUBLE_EQ(expected.component2, actual.component2) << where;
   EXPECT_DOUBLE_EQ(expected.component3, actual.component3) << where;
@@ -143,9 +147,11 @@ TEST(CustomColorSpace, LoadsExampleFileWithLfAndCrLfLineEnds) {
     EXPECT_EQ(huemetry::CIE_LAB, space.sourceColorSpace()) << path;
     EXPECT_EQ("Lightness and chroma", space.name()) << path;
     EXPECT_EQ(2u, space.totCoordinates()) << path;
+    // clang-format off
     expectEntries({{0, 100, "L"}, {0, 150, "C"}, {0, 0, ""}, {-200, 200, "dL"}, {-300, 300, "dC"},
                    {-0.0, 0, "d"}, {0, 300, "dE"}, {0, 0, ""}},
                   space, path);
+    // clang-format on
     // The formulas themselves, at hand-computed points: sqrt(3^2 + 4^2) = 5.
     const ColorGeneric out = space.fromSourceColor(ColorGeneric(42, 3, -4));
     EXPECT_EQ(42, out.component1) << path;
@@ -201,8 +207,9 @@ TEST(CustomColorSpace, EachSourceSpaceAgreesWithBuiltInConversion) {
   for (const Case& c : cases) {
     const std::string where = "source " + std::to_string(c.source);
     const CustomColorSpace space = loaded(folder.write(
-        "s.txt", "SOURCE_COLOR_SPACE " + std::to_string(c.source) +
-                     "\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\nCOORDINATE_CONVERSION c\n"));
+        "s.txt",
+        "SOURCE_COLOR_SPACE " + std::to_string(c.source) +
+            "\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\nCOORDINATE_CONVERSION c\n"));
     EXPECT_EQ(c.source, space.sourceColorSpace()) << where;
     for (const ColorXYZ& xyz : {ColorXYZ(20, 30, 40, d65_2), ColorXYZ(41.24, 21.26, 1.93, d65_2)}) {
       expectSame(c.builtIn(xyz), space.fromXYZ(xyz), where);
@@ -231,6 +238,7 @@ TEST(CustomColorSpace, ReadsLinesAndPieces) {
   };
   const std::string longComment = "#" + std::string(999, '#') + " COORDINATES_NAME X Y Z\n";
   const std::vector<Case> cases = {
+      // clang-format off
       {"name on the next line after a bare keyword",
        "COLOR_SPACE_NAME\nMy space\nSOURCE_COLOR_SPACE 1\n", "My space", 0,
        {{0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, "d"}, {0, 0, "d"}, {0, 0, "d"}, {0, 0, "dE"},
@@ -251,7 +259,8 @@ TEST(CustomColorSpace, ReadsLinesAndPieces) {
        {{1, 10, "X\tx"}, {-2, 20, "Y"}, {3, 30, ""}, {-20, 20, "dX\tx"}, {-40, 40, "dY"},
         {-60, 60, "d"}, {0, 60, "dE"}, {0, 0, ""}}},
       {"long comment, then keywords; the last formula line ends the file",
-       longComment + "SOURCE_COLOR_SPACE 3\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\n", "", 2,
+       longComment + "SOURCE_COLOR_SPACE 3\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\n",
+       "", 2,
        {{0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, "d"}, {0, 0, "d"}, {0, 0, "d"}, {0, 0, "dE"},
         {0, 0, ""}}},
       {"larger bound: a max not above the min gives way to the min; numbers end where they stop",
@@ -268,6 +277,7 @@ TEST(CustomColorSpace, ReadsLinesAndPieces) {
        "COLOR_SPACE_NAME b\n", "b", 0,
        {{0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, "d"}, {0, 0, "d"}, {0, 0, "d"}, {0, 0, "dE"},
         {0, 0, ""}}},
+      // clang-format on
   };
   TemporaryFolder folder;
   for (const Case& c : cases) {
@@ -304,7 +314,8 @@ TEST(CustomColorSpace, ComputesLoadedFormulasAndZeroForTheOthers) {
     EXPECT_EQ(cases[i].expected.component3, out.component3) << i;
   }
   // A reload with fewer formulas leaves no trace of the earlier ones.
-  space.loadSettings(folder.write("g.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION c\n").c_str());
+  space.loadSettings(
+      folder.write("g.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION c\n").c_str());
   const ColorGeneric out = space.fromSourceColor(ColorGeneric(3, 4, 5));
   EXPECT_EQ(5, out.component1);
   EXPECT_EQ(0, out.component2);
@@ -314,9 +325,10 @@ TEST(CustomColorSpace, EachFormulaSeesTheSourceCoordinatesWhateverAnEarlierOneAs
   // Every formula is evaluated over its own a, b, c. By hand at (3, 4, 5): a := a*10 gives 30,
   // then a + b is 7 and c is 5, on every conversion.
   TemporaryFolder folder;
-  const CustomColorSpace space = loaded(folder.write(
-      "s.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a := a*10\n"
-               "COORDINATE_CONVERSION a + b\nCOORDINATE_CONVERSION c\n"));
+  const CustomColorSpace space =
+      loaded(folder.write("s.txt",
+                          "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a := a*10\n"
+                          "COORDINATE_CONVERSION a + b\nCOORDINATE_CONVERSION c\n"));
   for (int round = 0; round < 3; ++round) {
     const ColorGeneric out = space.fromSourceColor(ColorGeneric(3, 4, 5));
     EXPECT_EQ(30, out.component1) << round;
@@ -325,9 +337,10 @@ TEST(CustomColorSpace, EachFormulaSeesTheSourceCoordinatesWhateverAnEarlierOneAs
   }
   // Nor does a formula carry its own variables from one conversion to the next: a variable
   // defined without a value starts at zero each time, so x += a gives a on every conversion.
-  const CustomColorSpace locals = loaded(folder.write(
-      "v.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var x{}; x += a; x\n"
-               "COORDINATE_CONVERSION var s := b; s * 2\n"));
+  const CustomColorSpace locals =
+      loaded(folder.write("v.txt",
+                          "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var x{}; x += a; x\n"
+                          "COORDINATE_CONVERSION var s := b; s * 2\n"));
   for (int round = 0; round < 3; ++round) {
     const ColorGeneric out = locals.fromSourceColor(ColorGeneric(3, 4, 5));
     EXPECT_EQ(3, out.component1) << round;
@@ -362,7 +375,8 @@ TEST(CustomColorSpace, RefusesBadFiles) {
        "Not valid code found in custom color space file (source_color_space)"},
       {"source 2.5: .5 is no keyword", "SOURCE_COLOR_SPACE 2.5\n",
        "Not valid code found in custom color space file (.5)"},
-      {"fourth formula", "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\n"
+      {"fourth formula",
+       "COORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\n"
        "COORDINATE_CONVERSION c\nCOORDINATE_CONVERSION a\n",
        "Too many conversion formulas in custom color space file"},
       {"nine names", "COORDINATES_NAME 1 2 3 4 5 6 7 8 9\n",
@@ -382,8 +396,8 @@ TEST(CustomColorSpace, RefusesBadFiles) {
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION " +
            repeated("if (a) 1; else ", 12000) + "0\n",
        "Conversion formula 2 exception: Formula longer than 8192 characters"},
-      {"a chain deeper than the parser allows", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " +
-           repeated("a?1:", 2000) + "0\n",
+      {"a chain deeper than the parser allows",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " + repeated("a?1:", 2000) + "0\n",
        "Conversion formula 1 exception: Can't process expression"},
       {"a vector of 400 million values",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var v[400000000]; v[0] + a\n",
@@ -395,7 +409,8 @@ TEST(CustomColorSpace, RefusesBadFiles) {
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var s := 'ab'; var i := 0; "
        "while (i < 40) { s := s + s; i += 1 }; i\n",
        "Conversion formula 1 exception: Formula holds a text string"},
-      {"a loop that never ends", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION while (a > 0) { a += 1 }\n",
+      {"a loop that never ends",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION while (a > 0) { a += 1 }\n",
        "Conversion formula 1 exception: Loop ran past 1000000 iterations"},
       {"the same over a variable of its own",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var i := 0; while (i >= 0) { i += 1 }; i\n",
@@ -409,7 +424,8 @@ TEST(CustomColorSpace, RefusesBadFiles) {
        "{ for (c := 0; c < 1e5; c += 1) { a += 1 } }\n",
        "Conversion formula 1 exception: Loop ran past 1000 iterations"},
       {"empty formula at the end of the file",
-       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION b\nCOORDINATE_CONVERSION",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a\nCOORDINATE_CONVERSION "
+       "b\nCOORDINATE_CONVERSION",
        "Conversion formula 3 exception: Can't process expression"},
   };
   TemporaryFolder folder;
@@ -442,8 +458,9 @@ TEST(CustomColorSpace, RefusedLimitNamesItsKeywordAndValue) {
   }
   // Numbers too small for a normal double are numbers all the same.
   CustomColorSpace space;
-  EXPECT_EQ("", loadFailure(space, folder.write("t.txt", "SOURCE_COLOR_SPACE 1\n"
-                                                         "COORDINATES_MIN 1e-320 -4.9e-324\n")));
+  EXPECT_EQ("", loadFailure(space, folder.write("t.txt",
+                                                "SOURCE_COLOR_SPACE 1\n"
+                                                "COORDINATES_MIN 1e-320 -4.9e-324\n")));
   EXPECT_EQ(1e-320, space.getThresholdLimit(huemetry::COORDINATE_1).min);
   EXPECT_EQ(-4.9e-324, space.getThresholdLimit(huemetry::COORDINATE_2).min);
 }
@@ -483,11 +500,12 @@ TEST(CustomColorSpace, RefusedFormulaLeavesASpaceThatConverts) {
 // vector at the bound of 1000 values sums 1000 threes.
 TEST(CustomColorSpace, LoopsAndVectorsWithinTheirBoundsRunAsWritten) {
   TemporaryFolder folder;
-  const CustomColorSpace space = loaded(folder.write(
-      "w.txt", "SOURCE_COLOR_SPACE 1\n"
-               "COORDINATE_CONVERSION c := 0; for (b := 0; b < 10; b += 1) { c += a }; c\n"
-               "COORDINATE_CONVERSION var v[1000] := [a]; sum(v)\n"
-               "COORDINATE_CONVERSION var i := 0; while (i < 1000000) { i += 1 }; i\n"));
+  const CustomColorSpace space = loaded(
+      folder.write("w.txt",
+                   "SOURCE_COLOR_SPACE 1\n"
+                   "COORDINATE_CONVERSION c := 0; for (b := 0; b < 10; b += 1) { c += a }; c\n"
+                   "COORDINATE_CONVERSION var v[1000] := [a]; sum(v)\n"
+                   "COORDINATE_CONVERSION var i := 0; while (i < 1000000) { i += 1 }; i\n"));
   const ColorGeneric out = space.fromSourceColor(ColorGeneric(3, 4, 5));
   EXPECT_EQ(30, out.component1);
   EXPECT_EQ(3000, out.component2);
@@ -502,11 +520,11 @@ TEST(CustomColorSpace, DeepFormulasLoadOnASmallCallerStack) {
   const std::string deepest = folder.write(
       "deep.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " + repeated("if(a)1;else ", 499) +
                       "2\nCOORDINATE_CONVERSION " + std::string(64, '(') + "b" +
-                      std::string(64, ')') + "\nCOORDINATE_CONVERSION " + repeated("~{", 32) +
-                      "c" + repeated("}", 32) + "\n");
-  const std::string chain = folder.write(
-      "chain.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " +
-                       repeated("if (a) 1; else ", 1500) + "0\n");
+                      std::string(64, ')') + "\nCOORDINATE_CONVERSION " + repeated("~{", 32) + "c" +
+                      repeated("}", 32) + "\n");
+  const std::string chain =
+      folder.write("chain.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION " +
+                                    repeated("if (a) 1; else ", 1500) + "0\n");
   std::string deepestFailure = "not run", chainFailure = "not run";
   ColorGeneric out;
   onThreadWithStack(1 << 20, [&] {
@@ -530,10 +548,11 @@ TEST(CustomColorSpace, DeepFormulasLoadOnASmallCallerStack) {
 TEST(CustomColorSpace, FailedLoadKeepsWhatWasReadAndConvertsWithIt) {
   TemporaryFolder folder;
   CustomColorSpace space = loaded(kExampleFile);
-  EXPECT_EQ("Not valid code found in custom color space file (BOGUS)",
-            loadFailure(space, folder.write("p.txt",
-                                            "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a*2\n"
-                                            "COORDINATES_NAME P\nBOGUS\nCOORDINATE_CONVERSION b\n")));
+  EXPECT_EQ(
+      "Not valid code found in custom color space file (BOGUS)",
+      loadFailure(space, folder.write("p.txt",
+                                      "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION a*2\n"
+                                      "COORDINATES_NAME P\nBOGUS\nCOORDINATE_CONVERSION b\n")));
   EXPECT_EQ(huemetry::CIE_XYZ, space.sourceColorSpace());
   EXPECT_EQ(1u, space.totCoordinates());
   EXPECT_STREQ("P", space.getThresholdCoordinateName(huemetry::COORDINATE_1));
@@ -602,7 +621,8 @@ TEST(CustomColorSpace, CopiesAreIndependentAndMovedFromIsCleared) {
   TemporaryFolder folder;
   CustomColorSpace original = loaded(kExampleFile);
   const CustomColorSpace copy = original;
-  original.loadSettings(folder.write("o.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION c\n").c_str());
+  original.loadSettings(
+      folder.write("o.txt", "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION c\n").c_str());
   EXPECT_EQ("Lightness and chroma", copy.name());
   const ColorGeneric fromCopy = copy.fromSourceColor(ColorGeneric(50, 3, 4));
   EXPECT_EQ(50, fromCopy.component1);

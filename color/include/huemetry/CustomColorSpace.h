@@ -68,7 +68,8 @@ class HUEMETRY_EXPORT CustomColorSpace {
   // Custom coordinates have no way back: both throw std::runtime_error
   // "Can't convert back to source color space".
   ColorGeneric toSourceColor(const ColorGeneric& color) const;
-  ColorXYZ toXYZ(const ColorGeneric& color, const ColorIlluminantObserver& illuminantObserver) const;
+  ColorXYZ toXYZ(const ColorGeneric& color,
+                 const ColorIlluminantObserver& illuminantObserver) const;
 
   std::string name() const;
   ColorSpace sourceColorSpace() const;
