@@ -77,7 +77,8 @@ void applyLimits(Parser& parser, LoopBound& loops) {
 }
 
 // The value of a vector's size as the parser would fold it: a constant expression; NaN when it
-// is none (the parser then refuses the definition itself).
+// is none (the parser then refuses the definition itself). A loop is no constant: it may run no
+// turn here, and the check that ends it answers NaN too.
 double constantValue(const std::string& text) {
   exprtk::symbol_table<double> none;
   exprtk::expression<double> expression;
@@ -85,8 +86,12 @@ double constantValue(const std::string& text) {
   LoopBound loops;
   Parser parser;
   applyLimits(parser, loops);
-  if (!parser.compile(text, expression)) return std::nan("");
-  return expression.value();
+  try {
+    if (!parser.compile(text, expression)) return std::nan("");
+    return expression.value();
+  } catch (const std::exception&) {
+    return std::nan("");
+  }
 }
 
 // Refuses what would make the parser recurse too deeply or memory grow too large, and shares the

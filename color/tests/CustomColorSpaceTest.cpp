@@ -402,6 +402,10 @@ TEST(CustomColorSpace, RefusesBadFiles) {
       {"a vector of 400 million values",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var v[400000000]; v[0] + a\n",
        "Conversion formula 1 exception: Formula's vectors hold more than 1000 values"},
+      {"a vector whose size is a loop, which no check may run",
+       "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION "
+       "var v[for (var i := 0; i < 1e9; i += 1) { i }]; v[0] + a\n",
+       "Conversion formula 1 exception: Can't process expression"},
       {"vectors of more than 1000 values together",
        "SOURCE_COLOR_SPACE 1\nCOORDINATE_CONVERSION var v[600]; var w[2 * 300]; v[0] + w[0]\n",
        "Conversion formula 1 exception: Formula's vectors hold more than 1000 values"},
