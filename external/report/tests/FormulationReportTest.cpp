@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,11 +75,20 @@ std::vector<std::array<double, 3>> fillColorsOf(const std::string& pdf,
   run(std::string(QPDF_PROGRAM) + " --qdf --object-streams=disable " + quoted(pdf) + " " +
       quoted(plain));
   const std::string content = folder.read("plain.pdf");
+  // The operator "rg" after three numbers, each of digits and dots only.
+  auto isNumber = [](const std::string& token) {
+    return !token.empty() && token.find_first_not_of("0123456789.") == std::string::npos;
+  };
   std::vector<std::array<double, 3>> colors;
-  const std::regex fill(R"(([0-9.]+) ([0-9.]+) ([0-9.]+) rg)");
-  for (auto it = std::sregex_iterator(content.begin(), content.end(), fill);
-       it != std::sregex_iterator(); ++it) {
-    colors.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+  std::istringstream tokens(content);
+  std::string last[3];
+  for (std::string token; tokens >> token;) {
+    if (token == "rg" && isNumber(last[0]) && isNumber(last[1]) && isNumber(last[2])) {
+      colors.push_back({std::stod(last[0]), std::stod(last[1]), std::stod(last[2])});
+    }
+    last[0] = last[1];
+    last[1] = last[2];
+    last[2] = token;
   }
   return colors;
 }
