@@ -125,9 +125,14 @@ class Page {
   void check(const std::string& doing) { document_.check(doing); }
 
  private:
-  std::string fitted(const std::string& text, float width) {
-    if (HPDF_Page_TextWidth(page_, text.c_str()) <= width) return text;
+  std::string fitted(const std::string& whole, float width) {
     const std::string ellipsis = "...";
+    // libharu measures and draws no string longer than a PDF string may be: a longer text is
+    // cut to that, with the ellipsis, whatever room it has.
+    const std::size_t longest = HPDF_LIMIT_MAX_STRING_LEN - ellipsis.size();
+    const bool cut = whole.size() > longest;
+    const std::string text = cut ? whole.substr(0, longest) : whole;
+    if (!cut && HPDF_Page_TextWidth(page_, text.c_str()) <= width) return text;
     const float room = std::max(0.0f, width - HPDF_Page_TextWidth(page_, ellipsis.c_str()));
     const HPDF_UINT fits = HPDF_Page_MeasureText(page_, text.c_str(), room, HPDF_FALSE, nullptr);
     return text.substr(0, fits) + ellipsis;
@@ -187,8 +192,12 @@ void FormulationReport::saveToFile(const std::string& pdfPath, const std::string
 
   PdfDocument document;
   HPDF_SetInfoAttr(document.get(), HPDF_INFO_CREATOR, "KRX520Report");
-  HPDF_SetInfoAttr(document.get(), HPDF_INFO_TITLE,
-                   toWinAnsi("Formulation report: " + colorName).c_str());
+  // A PDF string holds a bounded number of bytes: a longer name is cut in the title, as it is
+  // on the page.
+  std::string title = toWinAnsi("Formulation report: " + colorName);
+  if (title.size() > HPDF_LIMIT_MAX_STRING_LEN) title.resize(HPDF_LIMIT_MAX_STRING_LEN);
+  HPDF_SetInfoAttr(document.get(), HPDF_INFO_TITLE, title.c_str());
+  document.check("setting the title");
   Page page(document);
 
   page.picture(loadPicture(document, headerLogo), headerLogo, kMargin, kHeaderLogoY, kContentWidth,

@@ -296,3 +296,23 @@ TEST(FormulationReport, AccentedNamesAndManyIngredientsStayOnOnePage) {
     EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in:\n" << text;
   }
 }
+
+// Names longer than a PDF string may be (65,535 bytes) are cut on the page and in the title.
+TEST(FormulationReport, NamesLongerThanAPdfStringAreCut) {
+  requireTools();
+  krx_testing::TemporaryFolder folder;
+  const std::string longName(70000, 'W');
+  blendstore::ColorFormula formula = paintFormula();
+  formula.product = longName;
+  formula.ingredients[0].name = longName;
+  const std::string pdf = folder.file("long.pdf");
+  krx520_report_manager::FormulationReport report;
+  report.saveToFile(pdf, longName, longName, kColor, formula, "", kIngredientColors, kToolLogos,
+                    "images\\");
+  expectValidPdf(pdf);
+  const std::string text = textOf(pdf);
+  for (const char* expected : {"Database: WWW", "Color: WWW", "Product: WWW", "Red oxide"}) {
+    EXPECT_NE(std::string::npos, text.find(expected)) << expected;
+  }
+  EXPECT_NE(std::string::npos, text.find("W..."));
+}
