@@ -309,6 +309,11 @@ TEST(TemperatureDriftParameters, FileErrorsOfReaderAndWriter) {
   EXPECT_EQ("Can't open Temperature LUT file.",
             thrownText([&] { t.setTemperatureDriftLUT("folder.txt"); }));
   EXPECT_TRUE(sameTable(TemperatureDriftParameters(), t));
+  // A file that never ends (a link to /dev/zero) is refused once it is longer than any table.
+  std::filesystem::create_symlink("/dev/zero", folder.file("endless.txt"));
+  EXPECT_EQ("Invalid Temperature LUT file.",
+            thrownText([&] { t.setTemperatureDriftLUT("endless.txt"); }));
+  EXPECT_TRUE(sameTable(TemperatureDriftParameters(), t));
   EXPECT_EQ("Can't open Temperature LUT file.",
             thrownText([&] { t.exportTemperatureDriftLUT("no/such/folder/out.txt", 1000000.0); }));
   EXPECT_EQ("Can't open Temperature LUT file.",

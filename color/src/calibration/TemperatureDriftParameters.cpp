@@ -30,6 +30,24 @@ bool rowCountInRange(unsigned int n) { return n >= 1 && n <= kCapacity; }
 
 constexpr std::size_t kMaxWordLength = 127;
 constexpr std::size_t kMaxNumberLength = 63;
+// No table comes near this many bytes (the exporter writes under 10 KB for the largest), so a
+// file that never ends, such as a link to /dev/zero, is refused here instead of read forever.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+// The file's characters, at most kMaxFileBytes of them; past that the file is refused.
+class DriftFileReader {
+ public:
+  explicit DriftFileReader(std::FILE* file) : file_(file) {}
+  int get() {
+    if (read_ == kMaxFileBytes) throw errors::kInvalidDriftFile;
+    ++read_;
+    return std::fgetc(file_);
+  }
+
+ private:
+  std::FILE* file_;
+  std::size_t read_ = 0;
+};
 
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -37,21 +55,22 @@ bool isSpace(int c) {
 
 // The next token into `token`; false at the end of the file. A token longer than `maxLength`
 // throws `tooLong`.
-bool readToken(std::FILE* file, std::size_t maxLength, const char* tooLong, std::string& token) {
+bool readToken(DriftFileReader& file, std::size_t maxLength, const char* tooLong,
+               std::string& token) {
   token.clear();
-  int c = std::fgetc(file);
-  while (c != EOF && isSpace(c)) c = std::fgetc(file);
+  int c = file.get();
+  while (c != EOF && isSpace(c)) c = file.get();
   while (c != EOF && !isSpace(c)) {
     if (token.size() == maxLength) throw tooLong;
     token.push_back(static_cast<char>(c));
-    c = std::fgetc(file);
+    c = file.get();
   }
   return !token.empty();
 }
 
-void skipLine(std::FILE* file) {
-  int c = std::fgetc(file);
-  while (c != EOF && c != '\n') c = std::fgetc(file);
+void skipLine(DriftFileReader& file) {
+  int c = file.get();
+  while (c != EOF && c != '\n') c = file.get();
 }
 
 // A whole token as a signed 32-bit integer, as "%d" writes it.
@@ -180,18 +199,19 @@ void TemperatureDriftParameters::setTemperatureDriftLUT(const char* path) {
   std::FILE* file = krx_platform::openForReading(path, "r");
   if (file == nullptr) throw errors::kCantOpenDriftFile;
   FileCloser closer(file);
+  DriftFileReader in(file);
 
-  skipLine(file);  // the title, whatever it says
+  skipLine(in);  // the title, whatever it says
   std::string token;
   std::int32_t steps = 0;
-  if (!readToken(file, kMaxWordLength, errors::kInvalidDriftFile, token) ||
-      !readToken(file, kMaxNumberLength, errors::kInvalidStepNumber, token) ||
+  if (!readToken(in, kMaxWordLength, errors::kInvalidDriftFile, token) ||
+      !readToken(in, kMaxNumberLength, errors::kInvalidStepNumber, token) ||
       !parseInt32(token, steps) || steps < 1 || steps > static_cast<std::int32_t>(kCapacity)) {
     throw errors::kInvalidStepNumber;
   }
   double scale = 0.0;
-  if (!readToken(file, kMaxWordLength, errors::kInvalidDriftFile, token) ||
-      !readToken(file, kMaxNumberLength, errors::kInvalidScale, token) ||
+  if (!readToken(in, kMaxWordLength, errors::kInvalidDriftFile, token) ||
+      !readToken(in, kMaxNumberLength, errors::kInvalidScale, token) ||
       !parseFinite(token, scale) || scale == 0.0) {
     throw errors::kInvalidScale;
   }
@@ -199,13 +219,13 @@ void TemperatureDriftParameters::setTemperatureDriftLUT(const char* path) {
   const unsigned int n = static_cast<unsigned int>(steps);
   double rows[kCapacity][4];
   for (unsigned int i = 0; i < n; ++i) {
-    if (!readToken(file, kMaxNumberLength, errors::kInvalidDriftFile, token) ||
+    if (!readToken(in, kMaxNumberLength, errors::kInvalidDriftFile, token) ||
         !parseFinite(token, rows[i][0])) {
       throw errors::kInvalidDriftFile;
     }
     for (int c = 1; c <= 3; ++c) {
       std::int32_t count = 0;
-      if (!readToken(file, kMaxNumberLength, errors::kInvalidDriftFile, token) ||
+      if (!readToken(in, kMaxNumberLength, errors::kInvalidDriftFile, token) ||
           !parseInt32(token, count)) {
         throw errors::kInvalidDriftFile;
       }
