@@ -113,11 +113,14 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
     // A reply handed over while no transaction waited answers an earlier request: taken now,
     // it would pass for this request's reply.
     responseReady = false;
+    // Only this request's go-ahead is awaited: one of an earlier page write that comes after
+    // this request went out can't be answered in step any more, while taking it for one would
+    // answer a late confirmation with page bytes that the device reads as requests. Set before
+    // the request leaves: its go-ahead may be read before write() returns.
+    goAheadDue = pageToWrite != nullptr;
     if (pageToWrite != nullptr) {
       writeBlock = *pageToWrite;
       writeBlock.address = pageAddressOf(writeBlock.address);
-      // Counted before the request leaves: its go-ahead may be read before write() returns.
-      ++goAheadsDue;
     }
   }
 
@@ -154,7 +157,7 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
 
 void KRX520Device::forgetGoAhead() {
   std::lock_guard<std::mutex> response(responseMutex);
-  if (goAheadsDue > 0) --goAheadsDue;
+  goAheadDue = false;
 }
 
 // ---------------------------------------------------------------------------------------------

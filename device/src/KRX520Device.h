@@ -238,7 +238,7 @@ class KRX520Device {
                                            const krx520_device_library::EEPROMBlock* pageToWrite,
                                            std::uint8_t* pageRead);
   void requireExtendedEEPROMAccess();
-  // A page write whose request did not go out expects no go-ahead.
+  // A page write whose request did not go out whole expects no go-ahead.
   void forgetGoAhead();
 
   // The polling step; false when the line failed.
@@ -264,7 +264,7 @@ class KRX520Device {
   enum class ButtonFrame { None, OtherButton, OfTheButton };
   ButtonFrame takeButtonFrame(int button, std::uint32_t& value);
 
-  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadsDue, buttonFrames
+  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames
   // and polling.
   std::mutex responseMutex;
   std::condition_variable responseCv;
@@ -284,9 +284,10 @@ class KRX520Device {
   std::atomic<bool> stopPolling{false};
   // A polling thread runs and may still hand a reply over.
   bool polling = false;
-  // Page writes sent whose go-ahead has not come yet: only then is a page frame that is not a
-  // read a go-ahead to answer with the page; otherwise it is a confirmation come late.
-  unsigned goAheadsDue = 0;
+  // The last request is a page write whose go-ahead has not come yet: only then is a page frame
+  // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
+  // late.
+  bool goAheadDue = false;
   // Button frames received and not yet taken by a button wait, oldest first.
   std::deque<krx520_device_library::Register> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;

@@ -65,7 +65,7 @@ void KRX520Device::startPollThread() {
   {
     std::lock_guard<std::mutex> lock(responseMutex);
     responseReady = false;
-    goAheadsDue = 0;
+    goAheadDue = false;
     polling = true;
   }
   try {
@@ -170,8 +170,8 @@ bool KRX520Device::readPageBytes(std::uint8_t* into, std::size_t count) {
 
 bool KRX520Device::takeGoAhead() {
   std::lock_guard<std::mutex> lock(responseMutex);
-  if (goAheadsDue == 0) return false;
-  --goAheadsDue;
+  if (!goAheadDue) return false;
+  goAheadDue = false;
   return true;
 }
 

@@ -118,6 +118,25 @@ TEST_F(EepromTransfer, AConfirmationPastItsLooksIsTheReplyNotAGoAhead) {
   EXPECT_EQ(20, log[2].frame.address);
 }
 
+// A page write the device never answered leaves no go-ahead due once the next request is out:
+// a later write's late confirmation is still its reply, not a go-ahead to send its page again.
+TEST_F(EepromTransfer, AnUnansweredPageWriteLeavesNoGoAheadDue) {
+  connect();
+  const EEPROMBlock block = blockOf(0x100, pattern(16, 1));
+  emulator.injectFault(Fault::noReply().on(29));
+  EXPECT_EQ(6, codeOf([&] { device->writeEEPROMBlock(&block, 100); }));
+  emulator.setRegister(1, 20, 7);
+  EXPECT_EQ(7, device->readRegister(Register(1, 20, 0), 1000));
+
+  emulator.clearRequests();
+  emulator.injectFault(Fault::latePageConfirmation(300ms));
+  EXPECT_TRUE(device->writeEEPROMBlock(&block, 3000));
+  EXPECT_EQ(7, device->readRegister(Register(1, 20, 0), 1000));
+  const auto log = emulator.requests();
+  ASSERT_EQ(2u, log.size()) << "the page write and the register read: nothing else";
+  EXPECT_EQ(pattern(16, 1), log[0].pageBytes);
+}
+
 // A button may go down while the device confirms a page: the frame is signalled as ever and
 // the confirmation after it is still the page write's reply.
 TEST_F(EepromTransfer, AButtonFrameBeforeTheConfirmation) {
