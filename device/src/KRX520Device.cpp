@@ -164,23 +164,29 @@ void KRX520Device::forgetGoAhead() {
 // Firmware version
 
 huemetry::Version KRX520Device::getFirmwareVersion() {
+  unsigned connection = 0;
   {
     std::lock_guard<std::mutex> lock(firmwareMutex);
     if (firmwareVersionKnown) return firmwareVersion;
+    connection = firmwareConnection;
   }
   // Two threads asking at once both read the register and store the same answer.
   const int word = readRegister(Register(kControlModule, kFirmwareVersionRegister, 0),
                                 kFirmwareVersionTimeoutMs);
   const huemetry::Version version = KRX520DeviceDataControl::convertDataToFirmwareVersion(word);
   std::lock_guard<std::mutex> lock(firmwareMutex);
-  firmwareVersion = version;
-  firmwareVersionKnown = true;
+  // A version forgotten while its reply was on the way is the device's that was let go.
+  if (connection == firmwareConnection) {
+    firmwareVersion = version;
+    firmwareVersionKnown = true;
+  }
   return version;
 }
 
 void KRX520Device::forgetFirmwareVersion() {
   std::lock_guard<std::mutex> lock(firmwareMutex);
   firmwareVersionKnown = false;
+  ++firmwareConnection;
 }
 
 void KRX520Device::requireExtendedEEPROMAccess() {

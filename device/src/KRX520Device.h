@@ -81,7 +81,8 @@ class KRX520Device {
 
   // The device's firmware version, read from control register 8 once per connection.
   huemetry::Version getFirmwareVersion();
-  // Forgets the firmware version, so that the next query asks the device again.
+  // Forgets the firmware version, so that the next query asks the device again; the answer to a
+  // query under way is not kept either.
   void forgetFirmwareVersion();
 
   // The status byte of the last frame received, sign-extended.
@@ -291,9 +292,12 @@ class KRX520Device {
   // Button frames received and not yet taken by a button wait, oldest first.
   std::deque<krx520_device_library::Register> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;
+  // Guards the three below.
   std::mutex firmwareMutex;
   huemetry::Version firmwareVersion{};
   bool firmwareVersionKnown = false;
+  // Counts the times the version was forgotten: a read begun before one is not kept.
+  unsigned firmwareConnection = 0;
   mutable std::mutex portNameMutex;
   std::string portName;
   std::atomic<std::int32_t> eepromBlockSize{16};

@@ -49,6 +49,22 @@ TEST_F(OnMemoryLine, AButtonFrameBetweenTheReplyAndTheLook) {
   EXPECT_EQ(0, device->waitButtonEvent(1, 0)) << "the button frame was signalled all the same";
 }
 
+// A disconnect while the version's reply is on its way: the answer is the old device's, so it is
+// answered but not kept for the next connection.
+TEST_F(OnMemoryLine, AFirmwareVersionReadAcrossAForgetIsNotKept) {
+  const Bytes version12 = {0x72, 0x01, 0x08, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00};
+  int requests = 0;
+  line->onWrite = [&](const std::uint8_t*, std::size_t) {
+    ++requests;
+    line->feed(version12);
+    device->processIncoming();
+    device->forgetFirmwareVersion();
+  };
+  EXPECT_EQ(2u, device->getFirmwareVersion().minor);
+  EXPECT_EQ(2u, device->getFirmwareVersion().minor);
+  EXPECT_EQ(2, requests) << "the first answer was not kept";
+}
+
 TEST_F(OnMemoryLine, ARequestNotSentWholeIsCode18) {
   line->writeLimit = 8;
   EXPECT_EQ(18, codeOf([&] { device->readRegister(Register(1, 20, 0), 1000); }));
