@@ -154,8 +154,9 @@ class KRX520Device {
   // with it. Failures of the line end the step and are not passed on.
   void processIncoming();
 
-  // Starts the polling thread on the open port (nothing when it runs already); throws
-  // std::system_error when no thread can be started. A transaction needs it for its reply.
+  // Starts the polling thread on the open port (nothing when it runs already), with no reply,
+  // go-ahead or button frame of an earlier connection left; throws std::system_error when no
+  // thread can be started. A transaction needs it for its reply.
   void startPollThread();
   // Stops and joins the polling thread (nothing when none runs); a transaction waiting for
   // its reply ends with code 6. Not from the polling thread itself.

@@ -66,6 +66,8 @@ void KRX520Device::startPollThread() {
     std::lock_guard<std::mutex> lock(responseMutex);
     responseReady = false;
     goAheadDue = false;
+    // Presses that no wait took before this connection are not its gestures.
+    buttonFrames.clear();
     polling = true;
   }
   try {

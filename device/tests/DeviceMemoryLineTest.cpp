@@ -65,6 +65,15 @@ TEST_F(OnMemoryLine, AFirmwareVersionReadAcrossAForgetIsNotKept) {
   EXPECT_EQ(2, requests) << "the first answer was not kept";
 }
 
+// A button that went down while nobody waited, before a new connection, is no gesture of it.
+TEST_F(OnMemoryLine, ButtonFramesOfAnEarlierConnectionAreNotTaken) {
+  line->feed(kButton1Down);
+  device->processIncoming();
+  device->startPollThread();
+  EXPECT_EQ(13, codeOf([&] { device->waitButtonEvent(1, 0); }));
+  device->stopPollThread();
+}
+
 TEST_F(OnMemoryLine, ARequestNotSentWholeIsCode18) {
   line->writeLimit = 8;
   EXPECT_EQ(18, codeOf([&] { device->readRegister(Register(1, 20, 0), 1000); }));
