@@ -158,9 +158,15 @@ bool KRX520Device::readPageBytes(std::uint8_t* into, std::size_t count) {
   std::size_t got = 0;
   Clock::time_point lastByte = Clock::now();
   while (got < count) {
-    if (stopPolling.load() || Clock::now() - lastByte >= kPageByteGap) return false;
-    const std::size_t waiting = serialPort->waitForBytes(count - got, kPollPeriodMs);
-    if (waiting == 0) continue;
+    if (stopPolling.load()) return false;
+    // The page is given up only when a look made after the gap finds nothing: bytes that came
+    // while this thread was kept off the processor are still taken.
+    const bool gapOver = Clock::now() - lastByte >= kPageByteGap;
+    const std::size_t waiting = serialPort->waitForBytes(count - got, gapOver ? 0 : kPollPeriodMs);
+    if (waiting == 0) {
+      if (gapOver) return false;
+      continue;
+    }
     const std::size_t read = serialPort->read(into + got, std::min(waiting, count - got));
     if (read > 0) {
       got += read;
