@@ -1,6 +1,7 @@
 // EEPROM page transfers of the device object against the emulated device: the raw page bytes
 // after the frame both ways, the bulk transfers made of pages, and the ways a page fails.
 
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -163,6 +164,27 @@ TEST_F(EepromTransfer, PageBytesThatNeverComeEndThePageRead) {
   device->stopPollThread();
   reader.join();
   EXPECT_LT(millisecondsSince(stopped), 5000);
+}
+
+// One extra byte before a page frame shifts it: the frame taken apart is no page frame (its
+// module is the direction byte), so it is handed over as a reply of another module; nothing
+// waits for page bytes or sends a page. The line stays out of step, as after any stray byte.
+TEST_F(EepromTransfer, AStrayByteBeforeAPageFrame) {
+  const EEPROMBlock block = blockOf(0x100, pattern(16, 1));
+  const std::function<void(KRX520Device&)> transfers[] = {
+      [](KRX520Device& d) { d.readEEPROMBlock(0x100, 1000); },
+      [&block](KRX520Device& d) { d.writeEEPROMBlock(&block, 1000); },
+  };
+  for (const auto& transfer : transfers) {
+    EmulatedDevice line;
+    KRX520Device object;
+    object.port().setPort(line.portName());
+    object.port().open();
+    object.startPollThread();
+    object.getFirmwareVersion();
+    line.injectFault(Fault::strayByte(0xAA).on(29));
+    EXPECT_EQ(15, codeOf([&] { transfer(object); }));
+  }
 }
 
 TEST_F(EepromTransfer, ADroppedLineEndsAPageTransfer) {
