@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -331,6 +332,8 @@ struct FailedAttempt {
   Fault (*fault)();
   int serialNumber;
 };
+
+void PrintTo(const FailedAttempt& attempt, std::ostream* out) { *out << attempt.what; }
 
 class FailedAttemptTest : public Connection, public ::testing::WithParamInterface<FailedAttempt> {};
 

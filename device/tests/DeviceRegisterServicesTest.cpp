@@ -2,6 +2,7 @@
 // sample buffers (their requests on the wire, the counts they meet), the control register
 // queries with default answers and the sensor set-up.
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,10 @@ struct SampleModule {
   bool channelMajor;
 };
 
+// Test names and failures show the module, not the parameter's bytes.
+std::string moduleName(int module) { return "Module" + std::to_string(module); }
+void PrintTo(const SampleModule& m, std::ostream* out) { *out << moduleName(m.module); }
+
 class SampleBuffers : public RegisterServices, public ::testing::WithParamInterface<SampleModule> {
  protected:
   // 256 samples in the module and `count` in control register 10.
@@ -178,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, SampleBuffers,
                                            SampleModule{35, false}, SampleModule{51, false},
                                            SampleModule{67, false}),
                          [](const ::testing::TestParamInfo<SampleModule>& info) {
-                           return "Module" + std::to_string(info.param.module);
+                           return moduleName(info.param.module);
                          });
 
 // Sample 0 only, without the temperature; every sample the count names is read, up to 256.
@@ -237,6 +242,8 @@ struct Query {
   int onFirmwareError;
   int onTimeOut;
 };
+
+void PrintTo(const Query& q, std::ostream* out) { *out << q.name; }
 
 class ControlQueries : public RegisterServices, public ::testing::WithParamInterface<Query> {};
 
