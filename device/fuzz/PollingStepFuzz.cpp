@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "KRX520Device.h"
-#include "krx_testing/krx520_device_library/MemoryLine.h"
 #include "krx520_device_library/KRX520DeviceTestHooks.h"
 #include "krx520_device_library/KRX520Exception.h"
+#include "krx_testing/krx520_device_library/MemoryLine.h"
 #include "platform/NamedEvent.h"
 
 namespace {
@@ -54,7 +54,7 @@ void expectOnlyCodes(const std::vector<int>& allowed, Operation operation) {
 void useOwnButtonEvent() {
   static const bool scoped = [] {
     krx520_device_library::test_hooks::setNamedEventScope("krx520-fuzz-" +
-                                                         std::to_string(getpid()));
+                                                          std::to_string(getpid()));
     return true;
   }();
   (void)scoped;

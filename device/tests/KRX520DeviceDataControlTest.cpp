@@ -26,10 +26,10 @@ const double kInf = std::numeric_limits<double>::infinity();
 struct TemperatureCase {
   const char* source;
   double temperature;
-  int data;            // convertTemperatureToData
-  int lowByte;         // convertTemperatureToDoubleBytesInt
+  int data;     // convertTemperatureToData
+  int lowByte;  // convertTemperatureToDoubleBytesInt
   int highByte;
-  double readBack;     // convertDataToTemperature of data
+  double readBack;  // convertDataToTemperature of data
 };
 
 const TemperatureCase kTemperatures[] = {
@@ -106,7 +106,9 @@ TEST(DataControlTemperature, EveryStepOfTheRangeRoundTrips) {
   for (int sixteenths = -4096; sixteenths <= 4095; ++sixteenths) {
     const double t = sixteenths / 16.0;
     ASSERT_EQ(t, ddc::convertDataToTemperature(ddc::convertTemperatureToData(t))) << t;
-    ASSERT_EQ(t, ddc::convertDoubleBytesIntToTemperature(ddc::convertTemperatureToDoubleBytesInt(t))) << t;
+    ASSERT_EQ(t,
+              ddc::convertDoubleBytesIntToTemperature(ddc::convertTemperatureToDoubleBytesInt(t)))
+        << t;
   }
   for (int word = 0; word <= 0xFFF8; word += 8) {
     const double t = ddc::convertDataToTemperature(word);
@@ -231,14 +233,16 @@ TEST(DataControlBytes, FirmwareVersionFromOneRegister) {
 // ---------------------------------------------------------------------------------------------
 // Sensor configuration word
 
-DeviceInitializationParameters settings(int s0, int s1, int s2, int s3, int s4, int s5, int s6, int s7) {
+DeviceInitializationParameters settings(int s0, int s1, int s2, int s3, int s4, int s5, int s6,
+                                        int s7) {
   return DeviceInitializationParameters{static_cast<std::int8_t>(s0), static_cast<std::int8_t>(s1),
                                         static_cast<std::int8_t>(s2), static_cast<std::int8_t>(s3),
                                         static_cast<std::int8_t>(s4), static_cast<std::int8_t>(s5),
                                         static_cast<std::int8_t>(s6), static_cast<std::int8_t>(s7)};
 }
 
-void expectSettings(const DeviceInitializationParameters& expected, const DeviceInitializationParameters& got) {
+void expectSettings(const DeviceInitializationParameters& expected,
+                    const DeviceInitializationParameters& got) {
   EXPECT_EQ(expected.setting0, got.setting0);
   EXPECT_EQ(expected.setting1, got.setting1);
   EXPECT_EQ(expected.setting2, got.setting2);
@@ -261,7 +265,8 @@ TEST(DataControlSensorConfiguration, WordsFromSettings) {
       {"published: setting7 0 keeps it out", settings(3, 5, 2, 1, 0, 0, 0, 0), 0x90B5},
       {"hand: settings 4 to 6 don't enter", settings(0, 0, 0, 0, 127, -128, 55, 0), 0x8080},
       // 0x000F | 0x0070 | 0x0080 | 0x0100 | 0x0600 | 0x1800 | 0x8000
-      {"hand: -1 everywhere, each reduced to its width", settings(-1, -1, -1, -1, -1, -1, -1, -1), 0x9FFF},
+      {"hand: -1 everywhere, each reduced to its width", settings(-1, -1, -1, -1, -1, -1, -1, -1),
+       0x9FFF},
       {"hand: setting7 -128 counts as non-zero", settings(0, 0, 0, 3, 0, 0, 0, -128), 0x8780},
   };
   for (const Case& c : cases) {
@@ -291,7 +296,8 @@ TEST(DataControlSensorConfiguration, SettingsFromWords) {
 
 TEST(DataControlSensorConfiguration, ParsedSettingsBuildAWordWithBits8To10Clear) {
   for (int word = 0; word <= 0xFFFF; ++word) {
-    const int rebuilt = ddc::computeSensorConfigurationRegister(ddc::parseSensorConfigurationRegister(word));
+    const int rebuilt =
+        ddc::computeSensorConfigurationRegister(ddc::parseSensorConfigurationRegister(word));
     ASSERT_EQ(0, rebuilt & 0x0700) << word;
     ASSERT_EQ(word & 0x187F, rebuilt & 0x187F) << word;  // bits 0 to 6, 11 and 12 carried over
     ASSERT_EQ(0x8080, rebuilt & 0xE780) << word;
@@ -302,25 +308,29 @@ TEST(DataControlSensorConfiguration, ParsedSettingsBuildAWordWithBits8To10Clear)
 // Calibration matrix
 
 TEST(DataControlMatrix, ElementsAreLaidOutTermByTerm) {
-  // Hand: entry (r, n) = 10 r + n + 0.25; with the scale 4 it is 40 r + 4 n + 1 exactly, at 3 n + r.
+  // Hand: entry (r, n) = 10 r + n + 0.25; with the scale 4 it is 40 r + 4 n + 1 exactly, at
+  // element 3 n + r.
   huemetry::CalibrationMatrix m;
   for (int r = 0; r < 3; ++r) {
     for (int n = 0; n < 10; ++n) m.matrix[r][n] = 10 * r + n + 0.25;
   }
-  const ddc::CalibrationMatrixFixedPoint fixed = ddc::convertCalibrationMatrixToCalibrationMatrixFixedPoint(m, 4.0);
+  const ddc::CalibrationMatrixFixedPoint fixed =
+      ddc::convertCalibrationMatrixToCalibrationMatrixFixedPoint(m, 4.0);
   for (int r = 0; r < 3; ++r) {
     for (int n = 0; n < 10; ++n) {
       EXPECT_EQ(40 * r + 4 * n + 1, fixed.coefficients[3 * n + r]) << r << "," << n;
     }
   }
-  const huemetry::CalibrationMatrix back = ddc::convertCalibrationMatrixFixedPointToCalibrationMatrix(fixed, 4.0);
+  const huemetry::CalibrationMatrix back =
+      ddc::convertCalibrationMatrixFixedPointToCalibrationMatrix(fixed, 4.0);
   for (int r = 0; r < 3; ++r) {
     for (int n = 0; n < 10; ++n) EXPECT_EQ(10 * r + n + 0.25, back.matrix[r][n]);
   }
 }
 
 TEST(DataControlMatrix, RoundTripWithTheDeviceScaleKeepsSixDecimalsAndComesBackAsD65TwoDegrees) {
-  huemetry::CalibrationMatrix m(huemetry::ColorIlluminantObserver(huemetry::ILLUMINANT_F11, huemetry::OBSERVER_10_DEG));
+  huemetry::CalibrationMatrix m(
+      huemetry::ColorIlluminantObserver(huemetry::ILLUMINANT_F11, huemetry::OBSERVER_10_DEG));
   std::uint32_t x = 2024;
   for (int r = 0; r < 3; ++r) {
     for (int n = 0; n < 10; ++n) {
@@ -328,8 +338,9 @@ TEST(DataControlMatrix, RoundTripWithTheDeviceScaleKeepsSixDecimalsAndComesBackA
       m.matrix[r][n] = (x / 4294967296.0 - 0.5) * 400.0;  // -200 to 200
     }
   }
-  const huemetry::CalibrationMatrix back = ddc::convertCalibrationMatrixFixedPointToCalibrationMatrix(
-      ddc::convertCalibrationMatrixToCalibrationMatrixFixedPoint(m, 1000000.0), 1000000.0);
+  const huemetry::CalibrationMatrix back =
+      ddc::convertCalibrationMatrixFixedPointToCalibrationMatrix(
+          ddc::convertCalibrationMatrixToCalibrationMatrixFixedPoint(m, 1000000.0), 1000000.0);
   for (int r = 0; r < 3; ++r) {
     for (int n = 0; n < 10; ++n) EXPECT_NEAR(m.matrix[r][n], back.matrix[r][n], 0.0000005);
   }
@@ -342,7 +353,8 @@ TEST(DataControlMatrix, CoefficientsOutOfRangeSaturate) {
   m.matrix[0][0] = 5000.0;  // 5e9 at the device scale: beyond 32 bits
   m.matrix[1][0] = -5000.0;
   m.matrix[2][0] = kNaN;
-  const ddc::CalibrationMatrixFixedPoint fixed = ddc::convertCalibrationMatrixToCalibrationMatrixFixedPoint(m, 1000000.0);
+  const ddc::CalibrationMatrixFixedPoint fixed =
+      ddc::convertCalibrationMatrixToCalibrationMatrixFixedPoint(m, 1000000.0);
   EXPECT_EQ(INT_MAX, fixed.coefficients[0]);
   EXPECT_EQ(INT_MIN, fixed.coefficients[1]);
   EXPECT_EQ(0, fixed.coefficients[2]);
@@ -362,12 +374,15 @@ TEST(DataControlDate, SevenBytesBothWays) {
     std::uint32_t year, month, day, hour, minute, second;
     unsigned char bytes[7];
   };
+  // clang-format off
   const Case cases[] = {
-      {"published: 2024-03-15 10:20:30", 2024, 3, 15, 10, 20, 30, {0xE8, 0x07, 0x03, 0x0F, 0x0A, 0x14, 0x1E}},
+      {"published: 2024-03-15 10:20:30", 2024, 3, 15, 10, 20, 30,
+       {0xE8, 0x07, 0x03, 0x0F, 0x0A, 0x14, 0x1E}},
       {"hand: every byte 0xFF is 65535-255-255 255:255:255", 65535, 255, 255, 255, 255, 255,
        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"hand: all zero", 0, 0, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     huemetry::DateTime d;
@@ -448,21 +463,23 @@ TEST(DataControlFixedPoint, SingleValuesRoundHalfUpAndSaturate) {
 
 TEST(DataControlFixedPoint, TriplesBothWays) {
   // Hand: 0.125, -0.125 and 2.5 at the scale 100 round half up to 13, -12 and 250.
-  const huemetry::ColorADC fixed =
-      ddc::convertDoubleColorCoordinatesToFixedPointColorCoordinates(huemetry::ColorGeneric(0.125, -0.125, 2.5), 100.0);
+  const huemetry::ColorADC fixed = ddc::convertDoubleColorCoordinatesToFixedPointColorCoordinates(
+      huemetry::ColorGeneric(0.125, -0.125, 2.5), 100.0);
   EXPECT_EQ(13, fixed.adc1);
   EXPECT_EQ(-12, fixed.adc2);
   EXPECT_EQ(250, fixed.adc3);
   EXPECT_EQ(0.0, fixed.temperature);
 
-  const huemetry::ColorGeneric back = ddc::convertFixedPointColorCoordinatesToDoubleColorCoordinates(
-      huemetry::ColorADC(13, -12, 250, 36.6), 100.0);
+  const huemetry::ColorGeneric back =
+      ddc::convertFixedPointColorCoordinatesToDoubleColorCoordinates(
+          huemetry::ColorADC(13, -12, 250, 36.6), 100.0);
   EXPECT_EQ(0.13, back.component1);
   EXPECT_EQ(-0.12, back.component2);
   EXPECT_EQ(2.5, back.component3);
 
   const huemetry::ColorADC saturated =
-      ddc::convertDoubleColorCoordinatesToFixedPointColorCoordinates(huemetry::ColorGeneric(1e300, -1e300, kNaN), 1.0);
+      ddc::convertDoubleColorCoordinatesToFixedPointColorCoordinates(
+          huemetry::ColorGeneric(1e300, -1e300, kNaN), 1.0);
   EXPECT_EQ(INT_MAX, saturated.adc1);
   EXPECT_EQ(INT_MIN, saturated.adc2);
   EXPECT_EQ(0, saturated.adc3);

@@ -10,8 +10,8 @@
 #include <string>
 #include <type_traits>
 
-using KRX520Exceptions::KRX520Exception;
 using krx520_device_library::KRX520DeviceException;
+using KRX520Exceptions::KRX520Exception;
 
 namespace {
 

@@ -26,9 +26,10 @@ class KRX520_DEVICE_EXPORT KRX520Exception : public krx520_device_library::KRX52
 };
 
 static_assert(sizeof(KRX520Exception::message) == 64, "message field width is part of the layout");
-static_assert(sizeof(KRX520Exception) ==
-                  ((sizeof(std::exception) + 64 + sizeof(std::int32_t) + alignof(KRX520Exception) - 1) /
-                   alignof(KRX520Exception)) * alignof(KRX520Exception),
-              "KRX520Exception holds the std::exception part, then message, then code, and nothing else");
+// The fields, padded to the alignment and no more: the std::exception part, message, code.
+static_assert(sizeof(KRX520Exception) >= sizeof(std::exception) + 64 + sizeof(std::int32_t) &&
+                  sizeof(KRX520Exception) <
+                      sizeof(std::exception) + 64 + sizeof(std::int32_t) + alignof(KRX520Exception),
+              "KRX520Exception holds the std::exception part, message and code, nothing else");
 
 }  // namespace KRX520Exceptions
