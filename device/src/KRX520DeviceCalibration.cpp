@@ -20,14 +20,10 @@
 //
 // Set 1 is the black/white pair measured at calibration, set 2 the latest pair.
 
+#include <algorithm>
 #include <cstdint>
 
-#include "KRX520Device.h"
 #include "KRX520DeviceStorage.h"
-#include "KRX520ErrorCodes.h"
-#include "krx520_device_library/KRX520DeviceDataControl.h"
-#include "krx520_device_library/KRX520Exception.h"
-#include "platform/LittleEndian.h"
 
 namespace KRX520DeviceMain {
 
@@ -35,16 +31,11 @@ using huemetry::CalibrationData;
 using huemetry::CalibrationParameters;
 using huemetry::CalibrationTargetIndex;
 using huemetry::ColorADC;
-using huemetry::ColorGeneric;
 using huemetry::DateTime;
 using huemetry::TargetMeasures;
 using krx520_device_library::EEPROMBlock;
 using krx520_device_library::KRX520DeviceException;
-using krx520_device_library::Register;
-using KRX520Exceptions::KRX520Exception;
 using namespace storage;
-namespace codes = KRX520Exceptions;
-namespace data_control = KRX520DeviceDataControl;
 
 namespace {
 
@@ -74,15 +65,9 @@ constexpr unsigned kTargetImageAddress = 256;
 constexpr unsigned kTargetRecordSize = 8;
 constexpr unsigned kTargetCapacity = CalibrationData::kTargetCapacity;
 constexpr unsigned kTargetImageSize = kTargetCapacity * kTargetRecordSize;
-// Records past the stored target count are never read; they are left as erased bytes.
-constexpr std::uint8_t kErasedByte = 0xFF;
 
 // A signed count or scaled value as the 32 bits a register carries.
 std::uint32_t registerBits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
-std::uint32_t temperatureWord(double temperature) {
-  return registerBits(data_control::convertTemperatureToData(temperature));
-}
 
 void writeCounts(KRX520Device& device, unsigned module, const ColorADC& measure) {
   writeModule(device, module, 0, registerBits(measure.adc1));
@@ -134,7 +119,8 @@ CalibrationData storedTargetSet(std::uint32_t setByte) {
 
 // The 8-byte records of the first min(count, 32) targets; the rest stays erased.
 void buildTargetImage(const CalibrationData& data, std::uint8_t* image) {
-  for (unsigned i = 0; i < kTargetImageSize; ++i) image[i] = kErasedByte;
+  // Records past the stored target count are never read; they are left erased.
+  std::fill_n(image, kTargetImageSize, kErasedByte);
   const unsigned count =
       data.getTotTargets() < kTargetCapacity ? data.getTotTargets() : kTargetCapacity;
   krx_platform::LittleEndianWriter out(image);
@@ -154,7 +140,7 @@ ColorADC targetRecordAt(const std::uint8_t* record) {
   measure.adc1 = in.u16();
   measure.adc2 = in.u16();
   measure.adc3 = in.u16();
-  measure.temperature = data_control::convertDataToTemperature(in.u16());
+  measure.temperature = temperatureOfWord(in.u16());
   return measure;
 }
 
@@ -279,18 +265,18 @@ TargetMeasures KRX520Device::readCalibrationTargetMeasures() {
   TargetMeasures set1;
   readCounts(*this, kSet1BlackCountsModule, set1.black);
   readCounts(*this, kSet1WhiteCountsModule, set1.white);
-  set1.black.temperature =
-      data_control::convertDataToTemperature(readModule(*this, kSet1BlackTemperatureModule, 0));
-  set1.white.temperature =
-      data_control::convertDataToTemperature(readModule(*this, kSet1WhiteTemperatureModule, 0));
+  set1.black.temperature = temperatureOfWord(
+      static_cast<std::uint32_t>(readModule(*this, kSet1BlackTemperatureModule, 0)));
+  set1.white.temperature = temperatureOfWord(
+      static_cast<std::uint32_t>(readModule(*this, kSet1WhiteTemperatureModule, 0)));
   return set1;
 }
 
 void KRX520Device::writeTargetMeasures(TargetMeasures measures) {
   writeCounts(*this, kSet2BlackCountsModule, measures.black);
   writeCounts(*this, kSet2WhiteCountsModule, measures.white);
-  writeEepromWord(*this, kSet2BlackTemperatureAddress, temperatureWord(measures.black.temperature));
-  writeEepromWord(*this, kSet2WhiteTemperatureAddress, temperatureWord(measures.white.temperature));
+  writeEepromTemperature(*this, kSet2BlackTemperatureAddress, measures.black.temperature);
+  writeEepromTemperature(*this, kSet2WhiteTemperatureAddress, measures.white.temperature);
   writeDateTime(1, measures.dateTime);
 }
 
@@ -298,10 +284,8 @@ TargetMeasures KRX520Device::readTargetMeasures() {
   TargetMeasures set2;
   readCounts(*this, kSet2BlackCountsModule, set2.black);
   readCounts(*this, kSet2WhiteCountsModule, set2.white);
-  set2.black.temperature = data_control::convertDataToTemperature(
-      static_cast<int>(readEepromWord(*this, kSet2BlackTemperatureAddress)));
-  set2.white.temperature = data_control::convertDataToTemperature(
-      static_cast<int>(readEepromWord(*this, kSet2WhiteTemperatureAddress)));
+  set2.black.temperature = readEepromTemperature(*this, kSet2BlackTemperatureAddress);
+  set2.white.temperature = readEepromTemperature(*this, kSet2WhiteTemperatureAddress);
   set2.dateTime = readDateTime(1);
   return set2;
 }

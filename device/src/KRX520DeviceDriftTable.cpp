@@ -10,26 +10,17 @@
 // A lookup takes row i as the lowest temperature + i, one degree per row; the rows' own
 // temperatures are carried only.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "KRX520Device.h"
 #include "KRX520DeviceStorage.h"
-#include "KRX520ErrorCodes.h"
-#include "krx520_device_library/KRX520DeviceDataControl.h"
-#include "krx520_device_library/KRX520Exception.h"
-#include "platform/LittleEndian.h"
 
 namespace KRX520DeviceMain {
 
-using huemetry::ColorGeneric;
 using huemetry::TemperatureDriftLUTBounds;
 using huemetry::TemperatureDriftParameters;
-using krx520_device_library::Register;
-using KRX520Exceptions::KRX520Exception;
 using namespace storage;
-namespace codes = KRX520Exceptions;
-namespace data_control = KRX520DeviceDataControl;
 
 namespace {
 
@@ -41,7 +32,6 @@ constexpr unsigned kRowSize = 14;
 constexpr unsigned kFactorsOffset = 2;
 constexpr unsigned kRowCapacity = TemperatureDriftParameters::kLutCapacity;
 constexpr unsigned kRowsAreaSize = 1024;
-constexpr std::uint8_t kErasedByte = 0xFF;
 
 static_assert(kRowCapacity * kRowSize <= kRowsAreaSize, "the rows fit their area");
 
@@ -51,21 +41,15 @@ unsigned rowAddress(unsigned row) { return kRowsAddress + kRowSize * row; }
 
 // The 1024 bytes of the rows area: min(count, 72) rows from row 0, the rest erased.
 void buildRowsImage(const TemperatureDriftParameters& table, std::uint8_t* image) {
-  for (unsigned i = 0; i < kRowsAreaSize; ++i) image[i] = kErasedByte;
+  std::fill_n(image, kRowsAreaSize, kErasedByte);
   const unsigned rows = table.totLUTEntries < kRowCapacity ? table.totLUTEntries : kRowCapacity;
   krx_platform::LittleEndianWriter out(image);
   for (unsigned i = 0; i < rows; ++i) {
-    const std::uint32_t word =
-        static_cast<std::uint32_t>(data_control::convertTemperatureToData(table.lut[i][0]));
-    out.u16(static_cast<std::uint16_t>(word));
+    out.u16(static_cast<std::uint16_t>(temperatureWord(table.lut[i][0])));
     for (unsigned k = 1; k <= 3; ++k) {
       out.i32(data_control::doubleToFixedPointValue(table.lut[i][k], kScale));
     }
   }
-}
-
-double temperatureOfWord(std::uint32_t word) {
-  return data_control::convertDataToTemperature(static_cast<int>(word));
 }
 
 }  // namespace
@@ -73,12 +57,8 @@ double temperatureOfWord(std::uint32_t word) {
 void KRX520Device::writeTemperatureDriftParameters(TemperatureDriftParameters parameters) {
   // The count goes whole, also above 72; at most 72 rows are written.
   writeEepromByte(*this, kRowCountAddress, parameters.totLUTEntries);
-  writeEepromWord(*this, kLowestTemperatureAddress,
-                  static_cast<std::uint32_t>(
-                      data_control::convertTemperatureToData(parameters.lutBounds.minTemperature)));
-  writeEepromWord(*this, kHighestTemperatureAddress,
-                  static_cast<std::uint32_t>(
-                      data_control::convertTemperatureToData(parameters.lutBounds.maxTemperature)));
+  writeEepromTemperature(*this, kLowestTemperatureAddress, parameters.lutBounds.minTemperature);
+  writeEepromTemperature(*this, kHighestTemperatureAddress, parameters.lutBounds.maxTemperature);
   std::uint8_t image[kRowsAreaSize];
   buildRowsImage(parameters, image);
   writeEepromImage(*this, image, kRowsAreaSize, kRowsAddress);
@@ -105,8 +85,8 @@ TemperatureDriftParameters KRX520Device::readTemperatureDriftParameters() {
 
 TemperatureDriftLUTBounds KRX520Device::readTemperatureDriftLUTBounds() {
   TemperatureDriftLUTBounds bounds;
-  bounds.minTemperature = temperatureOfWord(readEepromWord(*this, kLowestTemperatureAddress));
-  bounds.maxTemperature = temperatureOfWord(readEepromWord(*this, kHighestTemperatureAddress));
+  bounds.minTemperature = readEepromTemperature(*this, kLowestTemperatureAddress);
+  bounds.maxTemperature = readEepromTemperature(*this, kHighestTemperatureAddress);
   return bounds;
 }
 

@@ -1,13 +1,7 @@
 #include "KRX520DeviceStorage.h"
 
-#include "KRX520ErrorCodes.h"
-#include "krx520_device_library/KRX520Exception.h"
-
 namespace KRX520DeviceMain {
 namespace storage {
-
-using krx520_device_library::Register;
-using KRX520Exceptions::KRX520Exception;
 
 int readModule(KRX520Device& device, unsigned module, unsigned address, std::uint32_t value) {
   return device.transact(DIRECTION_READ, Register(module, address, value), kTimeoutMs);
@@ -25,21 +19,30 @@ void writeEepromByte(KRX520Device& device, unsigned address, std::uint32_t value
   writeModule(device, kEepromByteModule, address, value);
 }
 
-std::uint32_t readEepromWord(KRX520Device& device, unsigned address) {
+std::uint32_t temperatureWord(double celsius) {
+  return static_cast<std::uint32_t>(data_control::convertTemperatureToData(celsius));
+}
+
+double temperatureOfWord(std::uint32_t word) {
+  return data_control::convertDataToTemperature(static_cast<int>(word));
+}
+
+double readEepromTemperature(KRX520Device& device, unsigned address) {
   const std::uint32_t low = static_cast<std::uint32_t>(readEepromByte(device, address)) & 0xFFu;
   const std::uint32_t high =
       static_cast<std::uint32_t>(readEepromByte(device, address + 1)) & 0xFFu;
-  return (high << 8) | low;
+  return temperatureOfWord((high << 8) | low);
 }
 
-void writeEepromWord(KRX520Device& device, unsigned address, std::uint32_t word) {
+void writeEepromTemperature(KRX520Device& device, unsigned address, double celsius) {
+  const std::uint32_t word = temperatureWord(celsius);
   writeEepromByte(device, address, word & 0xFFu);
   writeEepromByte(device, address + 1, (word >> 8) & 0xFFu);
 }
 
 double readScale(KRX520Device& device) {
   const int scale = readModule(device, kScaleModule, 0);
-  if (scale <= 0) throw KRX520Exception(KRX520Exceptions::GENERAL_FAILURE);
+  if (scale <= 0) throw KRX520Exception(codes::GENERAL_FAILURE);
   return static_cast<double>(scale);
 }
 
@@ -48,7 +51,7 @@ void writeEepromImage(KRX520Device& device, const std::uint8_t* image, unsigned 
   // writeEEPROM stops at the first page that is not confirmed with 0 and answers false; a page
   // refused with an error status has already thrown 14.
   if (!device.writeEEPROM(image, size, static_cast<int>(address))) {
-    throw KRX520Exception(KRX520Exceptions::FIRMWARE_ERROR);
+    throw KRX520Exception(codes::FIRMWARE_ERROR);
   }
 }
 

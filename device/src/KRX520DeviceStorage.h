@@ -7,9 +7,20 @@
 #include <cstdint>
 
 #include "KRX520Device.h"
+#include "KRX520ErrorCodes.h"
+#include "krx520_device_library/KRX520DeviceDataControl.h"
+#include "krx520_device_library/KRX520Exception.h"
+#include "platform/LittleEndian.h"
 
 namespace KRX520DeviceMain {
 namespace storage {
+
+// The names the storage code is written in; its files take them with `using namespace storage`.
+using huemetry::ColorGeneric;
+using krx520_device_library::Register;
+using KRX520Exceptions::KRX520Exception;
+namespace codes = KRX520Exceptions;
+namespace data_control = KRX520DeviceDataControl;
 
 // Every register transaction of the storage waits this long for its reply.
 constexpr int kTimeoutMs = 5000;
@@ -19,6 +30,9 @@ constexpr unsigned kEepromByteModule = 160;
 constexpr unsigned kScaleModule = 23;
 // The scale the library stores its values with.
 constexpr double kScale = 1000000.0;
+// What an EEPROM byte that holds nothing reads; the images written by pages are filled with it
+// where they store nothing.
+constexpr std::uint8_t kErasedByte = 0xFF;
 
 // One read of `module`/`address` carrying `value`; the reply's value.
 int readModule(KRX520Device& device, unsigned module, unsigned address, std::uint32_t value = 0);
@@ -29,10 +43,15 @@ void writeModule(KRX520Device& device, unsigned module, unsigned address, std::u
 int readEepromByte(KRX520Device& device, unsigned address);
 // `value` sent whole to EEPROM byte `address`; the device keeps its low 8 bits.
 void writeEepromByte(KRX520Device& device, unsigned address, std::uint32_t value);
-// The 16-bit little-endian word of EEPROM bytes `address` and `address` + 1, read in that order.
-std::uint32_t readEepromWord(KRX520Device& device, unsigned address);
-// The low 16 bits of `word` to EEPROM bytes `address` (low byte) and `address` + 1, in that order.
-void writeEepromWord(KRX520Device& device, unsigned address, std::uint32_t word);
+// A temperature as the device keeps it: a temperature data word, sixteenths of a degree in bits
+// 3 to 15 (a negative temperature also sets bit 16, which two EEPROM bytes leave out).
+std::uint32_t temperatureWord(double celsius);
+double temperatureOfWord(std::uint32_t word);
+// The temperature word of EEPROM bytes `address` (low byte) and `address` + 1, read in that
+// order.
+double readEepromTemperature(KRX520Device& device, unsigned address);
+// A temperature's word to EEPROM bytes `address` (low byte) and `address` + 1, in that order.
+void writeEepromTemperature(KRX520Device& device, unsigned address, double celsius);
 
 // The scale of module 23. A scale of 0 or below (a device that was never calibrated) would make
 // every stored value infinite or not a number: KRX520Exception 0.
