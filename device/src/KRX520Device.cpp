@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "KRX520DeviceModules.h"
 #include "KRX520ErrorCodes.h"
 #include "RegisterFrame.h"
 #include "krx520_device_library/KRX520DeviceDataControl.h"
@@ -19,12 +20,9 @@ namespace {
 
 const char kButtonEventName[] = "ButtonStateChanged";
 
-constexpr unsigned kControlModule = 1;
 constexpr unsigned kFirmwareVersionRegister = 8;
 constexpr int kFirmwareVersionTimeoutMs = 1000;
-constexpr unsigned kEepromByteModule = 160;
 constexpr unsigned kLastByteOfEveryFirmware = 255;
-constexpr unsigned kPageModule = 29;
 // Each page of a bulk EEPROM transfer: a page moves in a few milliseconds, so a page that has
 // no answer in 5 s never will.
 constexpr int kBulkPageTimeoutMs = 5000;

@@ -2,18 +2,19 @@
 
 #include <cstdint>
 
+#include "KRX520DeviceModules.h"
 #include "KRX520ErrorCodes.h"
 #include "krx520_device_library/KRX520DeviceDataControl.h"
 #include "krx520_device_library/KRX520Exception.h"
 
 namespace krx520_device_library {
 
+using KRX520DeviceMain::kControlModule;
 using KRX520DeviceMain::KRX520Device;
 using KRX520Exceptions::KRX520Exception;
 
 namespace {
 
-constexpr unsigned kControlModule = 1;
 constexpr unsigned kTimeValueRegister = 2;
 constexpr unsigned kFlag4Register = 4;
 constexpr unsigned kRegister6 = 6;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KRX520Device.h"
+#include "KRX520DeviceModules.h"
 #include "KRX520ErrorCodes.h"
 #include "krx520_device_library/KRX520Exception.h"
 #include "platform/Serial.h"
@@ -20,7 +21,6 @@ namespace codes = KRX520Exceptions;
 
 namespace {
 
-constexpr unsigned kControlModule = 1;
 constexpr unsigned kIdentificationRegister = 9;
 constexpr int kHandshakeTimeoutMs = 500;
 constexpr unsigned kSerialNumberRegister = 13;

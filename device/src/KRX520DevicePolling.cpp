@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "KRX520Device.h"
+#include "KRX520DeviceModules.h"
 #include "RegisterFrame.h"
 
 namespace KRX520DeviceMain {
@@ -21,8 +22,6 @@ namespace {
 // One polling period: the longest a step waits for a frame, and so what an idle connection
 // costs (one look every period) and how soon the thread notices it is to stop.
 constexpr std::uint32_t kPollPeriodMs = 5;
-constexpr std::uint32_t kButtonModule = 33;
-constexpr std::uint32_t kPageModule = 29;
 // The device confirms a page write within 16 polling periods.
 constexpr milliseconds kConfirmationTime(16 * kPollPeriodMs);
 // Page bytes follow their frame back to back: a page whose bytes stop coming for this long is

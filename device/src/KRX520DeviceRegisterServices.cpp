@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "KRX520Device.h"
+#include "KRX520DeviceModules.h"
 #include "KRX520ErrorCodes.h"
 #include "krx520_device_library/KRX520DeviceDataControl.h"
 #include "krx520_device_library/KRX520Exception.h"
@@ -22,7 +23,6 @@ namespace codes = KRX520Exceptions;
 
 namespace {
 
-constexpr unsigned kControlModule = 1;
 constexpr unsigned kTemperatureWordRegister = 5;  // firmware before 2
 constexpr unsigned kTemperatureModule = 83;       // firmware 2 and later
 constexpr int kQueryTimeoutMs = 1000;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "KRX520Device.h"
+#include "KRX520DeviceModules.h"
 #include "KRX520ErrorCodes.h"
 #include "krx520_device_library/KRX520DeviceDataControl.h"
 #include "krx520_device_library/KRX520Exception.h"
@@ -24,8 +25,6 @@ namespace data_control = KRX520DeviceDataControl;
 
 // Every register transaction of the storage waits this long for its reply.
 constexpr int kTimeoutMs = 5000;
-// EEPROM byte module: address = byte address, value = the byte.
-constexpr unsigned kEepromByteModule = 160;
 // Module 23, address 0: the scale that the stored calibration values are multiplied by.
 constexpr unsigned kScaleModule = 23;
 // The scale the library stores its values with.
