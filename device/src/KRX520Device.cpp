@@ -29,11 +29,6 @@ constexpr int kBulkPageTimeoutMs = 5000;
 // Page addresses are multiples of 16 whatever the block size.
 constexpr std::uint32_t kPageAlignment = 16;
 
-// Firmware 1.2 or later reaches EEPROM bytes above 255 and moves pages.
-bool hasExtendedEEPROMAccess(const huemetry::Version& version) {
-  return version.major > 1 || (version.major == 1 && version.minor >= 2);
-}
-
 // The page buffers hold 32 bytes; devices move pages of 16 or 32.
 int checkedBlockSize(int blockSize) {
   if (blockSize != 16 && blockSize != 32) throw KRX520Exception(codes::GENERAL_FAILURE);
@@ -187,8 +182,13 @@ void KRX520Device::forgetFirmwareVersion() {
   ++firmwareConnection;
 }
 
+bool KRX520Device::isExtendedEEPROMAccessSupported() {
+  const huemetry::Version version = getFirmwareVersion();
+  return version.major > 1 || (version.major == 1 && version.minor >= 2);
+}
+
 void KRX520Device::requireExtendedEEPROMAccess() {
-  if (!hasExtendedEEPROMAccess(getFirmwareVersion())) {
+  if (!isExtendedEEPROMAccessSupported()) {
     throw KRX520Exception(codes::FUNCTION_NOT_IMPLEMENTED);
   }
 }

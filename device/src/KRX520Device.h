@@ -84,6 +84,8 @@ class KRX520Device {
   // Forgets the firmware version, so that the next query asks the device again; the answer to a
   // query under way is not kept either.
   void forgetFirmwareVersion();
+  // Firmware 1.2 or later reaches EEPROM bytes above 255 and moves EEPROM pages.
+  bool isExtendedEEPROMAccessSupported();
 
   // The status byte of the last frame received, sign-extended.
   int getLastStatus();

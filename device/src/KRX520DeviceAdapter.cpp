@@ -96,8 +96,7 @@ huemetry::Version KRX520DeviceAdapter::getFirmwareVersion() {
 }
 
 bool KRX520DeviceAdapter::isExtendedEEPROMAccessSupported() {
-  const huemetry::Version version = KRX520Device::getFirmwareVersion();
-  return version.major > 1 || (version.major == 1 && version.minor >= 2);
+  return KRX520Device::isExtendedEEPROMAccessSupported();
 }
 
 bool KRX520DeviceAdapter::getControlFlag29() { return KRX520Device::getControlFlag29(); }
