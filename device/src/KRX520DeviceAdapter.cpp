@@ -201,8 +201,7 @@ void KRX520DeviceAdapter::writeModule193Color(huemetry::ColorXYZ color) {
   }
 }
 
-// The division is the device software's own, in single precision: 12345 reads as
-// 123.44999694824219.
+// The division is made in single precision: 12345 reads as 123.44999694824219.
 huemetry::ColorXYZ KRX520DeviceAdapter::readModule193Color() {
   double coordinates[3];
   for (unsigned i = 0; i < 3; ++i) {

@@ -49,7 +49,7 @@ constexpr unsigned kSet1WhiteTemperatureModule = 17;
 constexpr unsigned kSet2BlackCountsModule = 19;
 constexpr unsigned kSet2WhiteCountsModule = 21;
 constexpr unsigned kUniformityModule = 25;
-// The matrix reads ask with the value 1, as the device's own software does.
+// The matrix reads carry the value 1 where every other read carries 0.
 constexpr std::uint32_t kMatrixReadValue = 1;
 
 constexpr unsigned kMaskAddress = 152;
@@ -309,8 +309,8 @@ void KRX520Device::writeDateTime(int slot, DateTime dateTime) {
   char bytes[kDateBytes];
   data_control::convertDateTimeToEEPROMData(dateTime, bytes);
   for (unsigned k = 0; k < kDateBytes; ++k) {
-    // Each byte travels sign-extended from 8 bits, as the device's own software sends it: the
-    // byte 0xE8 as -24. The device keeps the low 8 bits.
+    // Each byte travels sign-extended from 8 bits, the byte 0xE8 as -24; the device keeps the
+    // low 8 bits.
     const std::int8_t byte = static_cast<std::int8_t>(static_cast<std::uint8_t>(bytes[k]));
     writeEepromByte(*this, first + k, registerBits(byte));
   }

@@ -60,8 +60,8 @@ double convertDataToTemperature(int data) { return temperatureOfWord(bitsOf(data
 
 int convertTemperatureToData(double temperature) {
   const std::int32_t sixteenths = saturatedInt32(std::floor(temperature * 16.0));
-  // A negative temperature keeps bit 16 of the shifted value, as the device's own software
-  // does; the device only ever sees the low 16 bits.
+  // A negative temperature keeps bit 16 of the shifted value (-1.0 gives 0x1FF80); the device
+  // only ever sees the low 16 bits.
   const std::uint32_t mask = temperature < 0.0 ? 0x1FFFFu : 0xFFFFu;
   return signedOf((bitsOf(sixteenths) << 3) & mask);
 }
