@@ -8,7 +8,8 @@ namespace krx520_device_library {
 
 // A new device object, not connected, with an EEPROM block size of 16 and a last status of 0.
 // Each call makes a separate object; the caller ends it with destroy(), never with delete.
-// Throws std::bad_alloc when memory runs out.
+// Throws std::bad_alloc when memory runs out, and std::system_error when the system refuses the
+// named event "ButtonStateChanged" that every device object opens.
 extern "C" KRX520_DEVICE_EXPORT KRX520DeviceInterface* createKRX520Device();
 
 }  // namespace krx520_device_library
