@@ -81,34 +81,28 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size) {
 // Gives the new file what the replaced one had: its owner and group as far as the process may
 // hand them out (a user may give a file one of their own groups, only root another owner), then
 // its permissions, set last because a change of owner clears the set-user and set-group bits.
-bool takeOverAttributes(int fd, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  }
-  return fchmod(fd, old.st_mode & 07777) == 0;
+bool takeOverAttributes(int fd, uid_t owner, gid_t group, mode_t mode) {
+  if (fchown(fd, owner, group) != 0) (void)fchown(fd, static_cast<uid_t>(-1), group);
+  return fchmod(fd, mode & 07777) == 0;
 }
 
-}  // namespace
-
-FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
-                                          std::size_t size) {
-  if (path == nullptr) return FileReplacementStatus::CannotOpen;
-  std::string target(path);
-  if (target.empty() || !followLinks(target)) return FileReplacementStatus::CannotOpen;
-  struct stat old {};
-  const bool replacing = stat(target.c_str(), &old) == 0;
+// Finds the file a save replaces and creates the new file beside it: -1 when the path leads
+// nowhere a save may write. `old` is the file replaced, when `replacing`.
+int beginReplacement(const char* path, std::string& target, std::string& partial, struct stat& old,
+                     bool& replacing) {
+  if (path == nullptr) return -1;
+  target = path;
+  if (target.empty() || !followLinks(target)) return -1;
+  replacing = stat(target.c_str(), &old) == 0;
   // Only a plain file is replaced: a folder, a FIFO or a device node stays what it is.
-  if (replacing && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)) {
-    return FileReplacementStatus::CannotOpen;
-  }
+  if (replacing && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)) return -1;
+  return createPartialFile(folderOf(target), partial);
+}
 
-  std::string partial;
-  const int fd = createPartialFile(folderOf(target), partial);
-  if (fd < 0) return FileReplacementStatus::CannotOpen;
-
-  bool written = writeAll(fd, data, size);
-  if (written && replacing) written = takeOverAttributes(fd, old);
-  const bool closed = close(fd) == 0;
+// Moves the new file, written and closed as the flags say, into the target's place; on any
+// failure it is removed and the old file stays.
+FileReplacementStatus endReplacement(bool written, bool closed, const std::string& target,
+                                     const std::string& partial) {
   if (!written || !closed) {
     unlink(partial.c_str());
     return written ? FileReplacementStatus::CloseFailed : FileReplacementStatus::WriteFailed;
@@ -118,6 +112,60 @@ FileReplacementStatus replaceFileContents(const char* path, const unsigned char*
     return FileReplacementStatus::WriteFailed;
   }
   return FileReplacementStatus::Ok;
+}
+
+}  // namespace
+
+FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
+                                          std::size_t size) {
+  std::string target, partial;
+  struct stat old {};
+  bool replacing = false;
+  const int fd = beginReplacement(path, target, partial, old, replacing);
+  if (fd < 0) return FileReplacementStatus::CannotOpen;
+
+  bool written = writeAll(fd, data, size);
+  if (written && replacing) written = takeOverAttributes(fd, old.st_uid, old.st_gid, old.st_mode);
+  const bool closed = close(fd) == 0;
+  return endReplacement(written, closed, target, partial);
+}
+
+StreamedFileReplacement::StreamedFileReplacement(const char* path) {
+  struct stat old {};
+  const int fd = beginReplacement(path, target_, partial_, old, replacing_);
+  if (fd < 0) return;
+  ownerId_ = old.st_uid;
+  groupId_ = old.st_gid;
+  mode_ = old.st_mode;
+  // The contents take a while to come: until the new file takes the old one's permissions at
+  // commit, only its owner may read it, so it never shows more than the old file did.
+  if (replacing_) (void)fchmod(fd, S_IRUSR | S_IWUSR);
+  stream_ = fdopen(fd, "wb");
+  if (stream_ == nullptr) {
+    close(fd);
+    unlink(partial_.c_str());
+  }
+}
+
+StreamedFileReplacement::~StreamedFileReplacement() { abandon(); }
+
+void StreamedFileReplacement::abandon() {
+  if (stream_ == nullptr) return;
+  std::fclose(stream_);
+  stream_ = nullptr;
+  unlink(partial_.c_str());
+}
+
+FileReplacementStatus StreamedFileReplacement::commit() {
+  if (stream_ == nullptr) return FileReplacementStatus::CannotOpen;
+  std::FILE* const stream = stream_;
+  stream_ = nullptr;
+  bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+  if (written && replacing_) {
+    written = takeOverAttributes(fileno(stream), ownerId_, groupId_, mode_);
+  }
+  const bool closed = std::fclose(stream) == 0;
+  return endReplacement(written, closed, target_, partial_);
 }
 
 }  // namespace krx_platform

@@ -1,5 +1,5 @@
-// Replacing a file's contents: the new bytes appear whole or not at all, and nothing is left
-// beside the target whatever the outcome.
+// Replacing a file's contents, from one buffer or streamed in pieces: the new bytes appear
+// whole or not at all, and nothing is left beside the target whatever the outcome.
 
 #include "platform/FileReplacement.h"
 
@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 
 using krx_platform::FileReplacementStatus;
 using krx_platform::replaceFileContents;
+using krx_platform::StreamedFileReplacement;
 using krx_testing::TemporaryFolder;
 
 namespace {
@@ -30,14 +34,38 @@ std::set<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
-FileReplacementStatus replace(const std::string& path, const std::string& bytes) {
-  return replaceFileContents(path.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                             bytes.size());
+// The two forms of a replacement, which keep the same rules.
+enum class Form { Whole, Streamed };
+
+const char* nameOf(Form form) { return form == Form::Whole ? "Whole" : "Streamed"; }
+void PrintTo(Form form, std::ostream* out) { *out << nameOf(form); }
+
+// Writes `bytes` as `path` in the form of the test: from one buffer, or streamed in pieces of
+// 1000 bytes.
+FileReplacementStatus replace(Form form, const std::string& path, const std::string& bytes) {
+  if (form == Form::Whole) {
+    return replaceFileContents(path.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                               bytes.size());
+  }
+  StreamedFileReplacement replacement(path.c_str());
+  if (replacement.status() != FileReplacementStatus::Ok) return replacement.status();
+  for (std::size_t at = 0; at < bytes.size(); at += 1000) {
+    const std::size_t piece = std::min<std::size_t>(1000, bytes.size() - at);
+    std::fwrite(bytes.data() + at, 1, piece, replacement.stream());
+  }
+  return replacement.commit();
 }
+
+class FileReplacement : public testing::TestWithParam<Form> {
+ protected:
+  FileReplacementStatus replace(const std::string& path, const std::string& bytes) {
+    return ::replace(GetParam(), path, bytes);
+  }
+};
 
 }  // namespace
 
-TEST(FileReplacement, WritesNewFilesAndReplacesOldOnesWhole) {
+TEST_P(FileReplacement, WritesNewFilesAndReplacesOldOnesWhole) {
   struct Case {
     const char* what;
     const char* before;  // nullptr: no file yet
@@ -59,7 +87,7 @@ TEST(FileReplacement, WritesNewFilesAndReplacesOldOnesWhole) {
   }
 }
 
-TEST(FileReplacement, AReplacedFileKeepsItsPermissions) {
+TEST_P(FileReplacement, AReplacedFileKeepsItsPermissions) {
   TemporaryFolder folder;
   const std::string path = folder.write("target", "old");
   ASSERT_EQ(0, chmod(path.c_str(), 0640));
@@ -69,7 +97,7 @@ TEST(FileReplacement, AReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(0640u, info.st_mode & 07777);
 }
 
-TEST(FileReplacement, APathThatCannotBeWrittenIsRefusedAndChangesNothing) {
+TEST_P(FileReplacement, APathThatCannotBeWrittenIsRefusedAndChangesNothing) {
   TemporaryFolder folder;
   folder.write("kept", "kept");
   std::filesystem::create_directory(folder.file("folder"));
@@ -83,7 +111,7 @@ TEST(FileReplacement, APathThatCannotBeWrittenIsRefusedAndChangesNothing) {
 }
 
 // The process's file size limit makes the write fail part way (a full disk fails the same way).
-TEST(FileReplacement, AFailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
+TEST_P(FileReplacement, AFailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
   TemporaryFolder folder;
   const std::string path = folder.write("target", "old contents");
   {
@@ -96,7 +124,7 @@ TEST(FileReplacement, AFailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
 
 // A symbolic link stays a link to the saved file, wherever it points (an absolute or relative
 // target, a chain of links, a file still to be made), and nothing is left in either folder.
-TEST(FileReplacement, ASymbolicLinkIsFollowedAndStays) {
+TEST_P(FileReplacement, ASymbolicLinkIsFollowedAndStays) {
   struct Case {
     const char* what;
     std::string link;                // the first link, in links/
@@ -135,7 +163,7 @@ TEST(FileReplacement, ASymbolicLinkIsFollowedAndStays) {
 
 // Only a plain file is replaced: a FIFO (or a device node) stays what it is, directly or behind
 // a link, and a loop of links or an empty path leads nowhere.
-TEST(FileReplacement, AnythingButAPlainFileIsRefusedAndStays) {
+TEST_P(FileReplacement, AnythingButAPlainFileIsRefusedAndStays) {
   TemporaryFolder folder;
   ASSERT_EQ(0, mkfifo(folder.file("fifo").c_str(), 0644));
   std::filesystem::create_symlink("fifo", folder.file("to-fifo"));
@@ -153,7 +181,7 @@ TEST(FileReplacement, AnythingButAPlainFileIsRefusedAndStays) {
 
 // Only root may hand a file to another owner, so the owner half runs as root; the group and the
 // set-group bit are kept alike.
-TEST(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup) {
+TEST_P(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the old file another owner";
   TemporaryFolder folder;
   const std::string path = folder.write("target", "old");
@@ -166,4 +194,43 @@ TEST(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(4343u, info.st_gid);
   EXPECT_EQ(02640u, info.st_mode & 07777);
   EXPECT_EQ("new", folder.read("target"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, FileReplacement, testing::Values(Form::Whole, Form::Streamed),
+                         [](const testing::TestParamInfo<Form>& info) {
+                           return nameOf(info.param);
+                         });
+
+// A streamed replacement that ends without its commit, as a save that fails on the way, keeps
+// the old file and leaves nothing beside it; while it is written, the new file beside a
+// replaced one is open to its owner alone, whatever the old file allows.
+TEST(StreamedFileReplacement, EndingUncommittedKeepsTheOldFile) {
+  TemporaryFolder folder;
+  const std::string path = folder.write("target", "old");
+  ASSERT_EQ(0, chmod(path.c_str(), 0644));
+  {
+    StreamedFileReplacement replacement(path.c_str());
+    ASSERT_EQ(FileReplacementStatus::Ok, replacement.status());
+    ASSERT_EQ(3u, std::fwrite("new", 1, 3, replacement.stream()));
+    ASSERT_EQ(0, std::fflush(replacement.stream()));
+    const std::set<std::string> names = namesIn(folder.path());
+    ASSERT_EQ(2u, names.size());
+    for (const std::string& name : names) {
+      if (name == "target") continue;
+      struct stat info {};
+      ASSERT_EQ(0, stat(folder.file(name).c_str(), &info));
+      EXPECT_EQ(0600u, info.st_mode & 07777) << name;
+    }
+  }
+  EXPECT_EQ("old", folder.read("target"));
+  EXPECT_EQ(std::set<std::string>{"target"}, namesIn(folder.path()));
+
+  StreamedFileReplacement committed(path.c_str());
+  EXPECT_EQ(FileReplacementStatus::Ok, committed.commit());
+  EXPECT_EQ(nullptr, committed.stream());
+  EXPECT_EQ(FileReplacementStatus::CannotOpen, committed.commit());
+  EXPECT_EQ("", folder.read("target"));
+  struct stat info {};
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  EXPECT_EQ(0644u, info.st_mode & 07777);
 }

@@ -4,6 +4,8 @@
 // is written and the file is closed.
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 
 namespace krx_platform {
 
@@ -23,5 +25,36 @@ enum class FileReplacementStatus {
 // the old contents. On any failure the new file is removed and the old one stays.
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size);
+
+// The same replacement for contents that are made piece by piece: they go straight into the
+// new file beside the target through stream(), and take the target's place at commit(), under
+// the rules of replaceFileContents. A replacement that ends without a successful commit
+// removes its new file, so the old one stays.
+class StreamedFileReplacement {
+ public:
+  explicit StreamedFileReplacement(const char* path);
+  ~StreamedFileReplacement();
+  StreamedFileReplacement(const StreamedFileReplacement&) = delete;
+  StreamedFileReplacement& operator=(const StreamedFileReplacement&) = delete;
+
+  // Ok when the new file is open for writing, else CannotOpen (and stream() is null).
+  FileReplacementStatus status() const {
+    return stream_ != nullptr ? FileReplacementStatus::Ok : FileReplacementStatus::CannotOpen;
+  }
+  // The new file, open for binary writing at its start; the replacement closes it.
+  std::FILE* stream() const { return stream_; }
+  // Completes the file and puts it in the target's place. WriteFailed when a write through
+  // the stream failed, whatever the calls after it did. Once called, the stream is gone.
+  FileReplacementStatus commit();
+
+ private:
+  void abandon();
+
+  std::string target_;
+  std::string partial_;
+  bool replacing_ = false;
+  unsigned ownerId_ = 0, groupId_ = 0, mode_ = 0;
+  std::FILE* stream_ = nullptr;
+};
 
 }  // namespace krx_platform
