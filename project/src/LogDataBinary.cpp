@@ -5,7 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "ProjectFileFormat.h"
 #include "krx520_interface_project_lib/LogData.h"
@@ -177,52 +176,6 @@ swatchbank::ColorDatabaseInterface* present(const SharedColorDatabase& database)
   if (database == nullptr) throw ColorDatabaseExceptions::ColorDatabaseException(3);
   return database.get();
 }
-
-// An in-memory file that a whole save is written to before it replaces the target. Its buffer
-// grows by doubling (the runtime's own memory stream grows far more slowly on large saves).
-class MemoryFile {
- public:
-  // `expectedSize` is a hint: reserved up front, so that a large save is not copied as it grows.
-  explicit MemoryFile(std::size_t expectedSize) {
-    bytes_.reserve(expectedSize);
-    cookie_io_functions_t functions{};
-    functions.write = &MemoryFile::append;
-    file_ = fopencookie(&bytes_, "wb", functions);
-    if (file_ == nullptr) throw std::bad_alloc();
-  }
-  ~MemoryFile() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  std::FILE* file() const { return file_; }
-  // Ends the writing; the bytes stay until the object ends.
-  void finish() {
-    const bool failed = std::ferror(file_) != 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (failed || !closed) throw std::runtime_error("Incomplete write");
-  }
-  const unsigned char* data() const { return bytes_.data(); }
-  std::size_t size() const { return bytes_.size(); }
-
- private:
-  static ssize_t append(void* cookie, const char* data, std::size_t size) {
-    auto* bytes = static_cast<std::vector<unsigned char>*>(cookie);
-    try {
-      // As bytes of the vector's own type, so that the copy is one block move.
-      const auto* from = reinterpret_cast<const unsigned char*>(data);
-      bytes->insert(bytes->end(), from, from + size);
-    } catch (const std::bad_alloc&) {
-      return -1;  // the stream reports the failed write
-    }
-    return static_cast<ssize_t>(size);
-  }
-
-  std::vector<unsigned char> bytes_;
-  std::FILE* file_ = nullptr;
-};
 
 }  // namespace
 
@@ -639,20 +592,18 @@ void LogData::saveToFile(const char* path) const {
   const FileType type = getFileTypeFromExtension(path);
   if (type == FILE_TYPE_NOT_VALID) throw ProjectLibException("Not a valid log file name");
 
-  // The whole content is made first and replaces the file only once complete. A database file
-  // is 588 bytes and 564 per item, the rest of a project 3371 bytes.
-  std::size_t expectedSize = 3371;
-  for (const SharedColorDatabase* database : {&measureDatabase, &referenceDatabase}) {
-    if (*database != nullptr) expectedSize += 588 + 564 * std::size_t{(*database)->getTotItems()};
+  // The content goes straight into a new file beside the target, which takes the target's
+  // place only once complete; a save that fails on the way removes it.
+  krx_platform::StreamedFileReplacement replacement(path);
+  if (replacement.status() != krx_platform::FileReplacementStatus::Ok) {
+    throw ProjectLibException("Can't open file for save");
   }
-  MemoryFile content(type == FILE_TYPE_TXT ? 0 : expectedSize);
   if (type == FILE_TYPE_TXT) {
-    saveToFileTXT(content.file());
+    saveToFileTXT(replacement.stream());
   } else {
-    saveToFileBIN(content.file());
+    saveToFileBIN(replacement.stream());
   }
-  content.finish();
-  switch (krx_platform::replaceFileContents(path, content.data(), content.size())) {
+  switch (replacement.commit()) {
     case krx_platform::FileReplacementStatus::Ok:
       return;
     case krx_platform::FileReplacementStatus::CannotOpen:

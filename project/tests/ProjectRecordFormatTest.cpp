@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -430,6 +432,78 @@ TEST(ProjectRecordFormat, ALockedDatabaseRefusesTheLoad) {
   locked.measureDatabase->setReadOnly(true, "");
   EXPECT_EQ("Wrong database password", thrownText([&] { locked.loadFromFile(path.c_str()); }));
   EXPECT_EQ(1u, locked.measureDatabase->getTotItems());
+  EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
+}
+
+// The database file of `items` blank items as the database format lays it out: the empty
+// file's head with that count, each 564-byte record of zeros scrambled with the mask 0x5C3A96E1,
+// then the end marker. `counted` overrides the count in the head.
+std::string blankDatabaseFile(unsigned items, unsigned counted) {
+  std::string file = emptyDatabaseFile();
+  file[8] = static_cast<char>(counted & 0xFF);
+  file[9] = static_cast<char>(counted >> 8);
+  const std::string end = file.substr(584);
+  file.resize(584);
+  const std::string maskWord = Bytes().u32(0x5C3A96E1).str();
+  for (std::size_t word = 0; word < items * 564u / 4; ++word) file += maskWord;
+  return file + end;
+}
+
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// An embedded database reaches the database library whole and alone, whether the project is a
+// file on disk or another stream, however much of it the library reads; the records after it
+// are read from where it ends.
+TEST(ProjectRecordFormat, AnEmbeddedDatabaseReachesTheDatabaseLibraryWhole) {
+  struct Case {
+    const char* what;
+    std::string database;
+    bool locked;  // the target refuses the load before reading anything
+    const char* thrown;
+    unsigned items;  // in the target afterwards
+  };
+  const std::size_t morethanAPipe = 2 << 20;
+  const Case cases[] = {
+      {"larger than a pipe holds", blankDatabaseFile(2000, 2000), false, "", 2000},
+      {"bytes after the end marker", emptyDatabaseFile() + std::string(morethanAPipe, 'x'), false,
+       "", 0},
+      {"a head that counts more items than follow", blankDatabaseFile(3, 4), false,
+       "Not a valid database file", 0},
+      {"a head that counts a negative number", blankDatabaseFile(0, 0x8000), false,
+       "Not a valid database file", 0},
+      {"refused unread by a locked database", blankDatabaseFile(2000, 2000), true,
+       "Wrong database password", 1},
+  };
+  PrivateTmpdir tmp;
+  const std::size_t descriptors = openDescriptors();
+  for (const Case& c : cases) {
+    const std::string bytes =
+        header() + Bytes().u8(0xB0).u32(static_cast<std::uint32_t>(c.database.size())).str() +
+        c.database + Bytes().u8(0x0F).text("after", 32).str();
+    const std::string path = tmp.write("p.kpj", bytes);
+    for (const bool onDisk : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (onDisk ? ", on disk" : ", in memory"));
+      LogData d;
+      d.measureDatabase->addItem(swatchbank::ColorDatabaseItem());
+      if (c.locked) {
+        d.measureDatabase->setPassword("secret");
+        d.measureDatabase->setReadOnly(true, "");
+      }
+      EXPECT_EQ(c.thrown, thrownText([&] {
+                  if (onDisk) {
+                    d.loadFromFile(path.c_str());
+                  } else {
+                    loadBytes(d, bytes);
+                  }
+                }));
+      EXPECT_EQ(c.items, d.measureDatabase->getTotItems());
+      EXPECT_STREQ(c.thrown[0] == '\0' ? "after" : "", d.measureColorName);
+    }
+  }
+  EXPECT_EQ(descriptors, openDescriptors());
   EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
 }
 
