@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -30,7 +31,8 @@ constexpr std::size_t kSmallestColor =
 // Reads the form's fields in order, each one checked to lie inside the bytes.
 class FieldReader {
  public:
-  explicit FieldReader(const ByteStore& bytes) : bytes_(bytes.data()), size_(bytes.size()) {}
+  FieldReader(const ByteStore& bytes, std::size_t at)
+      : bytes_(bytes.data()), size_(bytes.size()), at_(at) {}
 
   std::size_t offset() const { return at_; }
   std::size_t left() const { return size_ - at_; }
@@ -84,54 +86,138 @@ class FieldReader {
 
   const char* bytes_;
   std::size_t size_;
-  std::size_t at_ = 0;
+  std::size_t at_;
 };
+
+// The records that make up most of a file (a text and the numbers after it, a count) are read
+// by a path of their own that takes each one whole with a check or two. It refuses whatever
+// the FieldReader would fault, and the record is then read again by the FieldReader, which
+// names the fault. Everything passes by value, so that the position stays in a register.
+struct Cursor {
+  const char* at;
+  const char* end;
+  std::size_t left() const { return static_cast<std::size_t>(end - at); }
+};
+
+// A text and the N numbers after it; false, with `in` and `numbers` as they were, when they do
+// not fit or a number is not finite. Where the next record begins hangs on one load and one
+// addition, which is all that each record waits for.
+template <std::size_t N>
+inline bool takeTextAndNumbers(Cursor& in, double (&numbers)[N]) {
+  constexpr std::size_t kFixed = kLengthSize + N * kNumberSize;
+  constexpr std::uint64_t kExponent = 0x7FF0000000000000ULL;  // all ones: not finite
+  if (in.left() < kFixed) return false;
+  const std::uint32_t length = packed::u32At(in.at);
+  if (length > in.left() - kFixed) return false;
+  const char* const next = in.at + kFixed + length;
+  std::uint64_t notFinite = 0;
+  double read[N];
+  for (std::size_t n = 0; n < N; ++n) {
+    const char* number = next - (N - n) * kNumberSize;
+    const std::uint64_t bits = packed::u64At(number);
+    notFinite |= (bits & kExponent) == kExponent;
+    std::memcpy(&read[n], &bits, sizeof bits);
+  }
+  if (notFinite) return false;
+  for (std::size_t n = 0; n < N; ++n) numbers[n] = read[n];
+  in.at = next;
+  return true;
+}
+
+template <std::size_t N>
+[[gnu::noinline]] Cursor readTextAndNumbers(const ByteStore& bytes, Cursor in,
+                                            const char* const (&what)[N + 1],
+                                            double (&numbers)[N]) {
+  FieldReader reader(bytes, static_cast<std::size_t>(in.at - bytes.data()));
+  reader.text(what[0]);
+  for (std::size_t n = 0; n < N; ++n) numbers[n] = reader.number(what[n + 1]);
+  return Cursor{bytes.data() + reader.offset(), in.end};
+}
+
+// A count of records of at least `smallest` bytes each that all fit in what is left.
+inline bool takeCount(Cursor& in, std::size_t smallest, std::uint32_t& count) {
+  if (in.left() < kLengthSize) return false;
+  const std::uint32_t value = packed::u32At(in.at);
+  if (static_cast<std::uint64_t>(value) * smallest > in.left() - kLengthSize) return false;
+  count = value;
+  in.at += kLengthSize;
+  return true;
+}
+
+[[gnu::noinline]] Cursor readCount(const ByteStore& bytes, Cursor in, const char* what,
+                                   std::size_t smallest, std::uint32_t& count) {
+  FieldReader reader(bytes, static_cast<std::size_t>(in.at - bytes.data()));
+  count = reader.count(what, smallest);
+  return Cursor{bytes.data() + reader.offset(), in.end};
+}
+
+constexpr const char* kColorFields[] = {"a color name", "L*", "a*", "b*"};
+constexpr const char* kFormulaFields[] = {"a product name", "a quantity"};
+constexpr const char* kIngredientFields[] = {"an ingredient name", "an amount"};
 
 }  // namespace
 
 detail::FormulationContent readBinaryForm(ByteStore bytes) {
   detail::FormulationContent content;
   content.store = std::move(bytes);
-  FieldReader in(content.store);
-  if (in.u32("the magic number") != kMagic) {
+  const ByteStore& store = content.store;
+  FieldReader head(store, 0);
+  if (head.u32("the magic number") != kMagic) {
     FieldReader::fault(0, "not a formulation database file (wrong magic number)");
   }
-  const std::size_t versionAt = in.offset();
-  const std::uint32_t version = in.u32("the format version");
+  const std::size_t versionAt = head.offset();
+  const std::uint32_t version = head.u32("the format version");
   if (version != kFormatVersion) {
     FieldReader::fault(versionAt, "format version " + std::to_string(version) +
                                       " is not one this library reads (it reads 1)");
   }
-  content.name = packed::textAt(content.store.data() + in.text("the database name"));
-  const std::uint32_t colorCount = in.count("the color count", kSmallestColor);
+  content.name = packed::textAt(store.data() + head.text("the database name"));
+  const std::uint32_t colorCount = head.count("the color count", kSmallestColor);
   content.colors.reserve(colorCount);
+  // Each color is indexed as it is read, in the shadow of the reading, which waits on every
+  // record's length before it can go on. A repeated color is told only once the whole file has
+  // been read, so that a damaged file is refused for its first fault whatever it repeats.
+  content.sizeIndexFor(colorCount);
+  std::size_t repeated = colorCount;
+
+  const char* const data = store.data();
+  Cursor in{data + head.offset(), data + store.size()};
   for (std::uint32_t c = 0; c < colorCount; ++c) {
-    const std::size_t nameAt = in.text("a color name");
-    const double L = in.number("L*");
-    const double a = in.number("a*");
-    const double b = in.number("b*");
-    content.addStoredColor(nameAt, L, a, b);
-    const std::size_t formulasAt = in.offset();
-    const std::uint32_t formulaCount = in.count("the formula count", kSmallestFormula);
+    const std::size_t nameAt = static_cast<std::size_t>(in.at - data);
+    double lab[3];
+    if (!takeTextAndNumbers(in, lab)) in = readTextAndNumbers(store, in, kColorFields, lab);
+    content.addStoredColor(nameAt, lab[0], lab[1], lab[2]);
+    if (!content.index(c) && repeated == colorCount) repeated = c;
+    const std::size_t formulasAt = static_cast<std::size_t>(in.at - data);
+    std::uint32_t formulaCount;
+    if (!takeCount(in, kSmallestFormula, formulaCount)) {
+      in = readCount(store, in, "the formula count", kSmallestFormula, formulaCount);
+    }
     if (formulaCount == 0) FieldReader::fault(formulasAt, "a color without formulas");
-    const std::size_t runAt = in.offset();
+    const std::size_t runAt = static_cast<std::size_t>(in.at - data);
     for (std::uint32_t f = 0; f < formulaCount; ++f) {
-      in.text("a product name");
-      in.number("a quantity");
-      const std::uint32_t ingredientCount = in.count("the ingredient count", kSmallestIngredient);
+      double quantity[1];
+      if (!takeTextAndNumbers(in, quantity)) {
+        in = readTextAndNumbers(store, in, kFormulaFields, quantity);
+      }
+      std::uint32_t ingredientCount;
+      if (!takeCount(in, kSmallestIngredient, ingredientCount)) {
+        in = readCount(store, in, "the ingredient count", kSmallestIngredient, ingredientCount);
+      }
       for (std::uint32_t i = 0; i < ingredientCount; ++i) {
-        in.text("an ingredient name");
-        in.number("an amount");
+        double amount[1];
+        if (!takeTextAndNumbers(in, amount)) {
+          in = readTextAndNumbers(store, in, kIngredientFields, amount);
+        }
       }
     }
-    content.setStoredFormulas(runAt, in.offset(), formulaCount);
+    content.setStoredFormulas(runAt, static_cast<std::size_t>(in.at - data), formulaCount);
   }
   if (in.left() != 0) {
-    FieldReader::fault(in.offset(), std::to_string(in.left()) + " bytes after the last color");
+    FieldReader::fault(static_cast<std::size_t>(in.at - data),
+                       std::to_string(in.left()) + " bytes after the last color");
   }
-  // Indexed once the whole file has streamed through, so that the index stays in the cache.
-  const std::size_t repeated = content.indexStoredColors();
-  if (repeated != content.colors.size()) {
+  if (repeated != colorCount) {
     FieldReader::fault(content.colors[repeated].nameAt,
                        "a second color of the same name and L*a*b* value");
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -63,23 +62,6 @@ ColorFormula PackedFormula::unpack() const {
 namespace detail {
 namespace {
 
-std::uint64_t bitsOf(double value) {
-  // -0 and +0 compare equal, so they must hash alike.
-  if (value == 0.0) value = 0.0;
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-std::size_t hashOf(std::string_view colorName, double L, double a, double b) {
-  std::size_t key = std::hash<std::string_view>{}(colorName);
-  for (double value : {L, a, b}) {
-    key ^=
-        std::hash<std::uint64_t>{}(bitsOf(value)) + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2);
-  }
-  return key;
-}
-
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 }  // namespace
@@ -92,57 +74,49 @@ std::uint64_t slotOf(std::size_t color, std::size_t hash) {
 
 }  // namespace
 
+std::size_t FormulationContent::probe(std::string_view colorName, double L, double a, double b,
+                                      std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t hashBits = static_cast<std::uint64_t>(hash >> 32) << 32;
+  std::size_t slot = hash & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if ((slots_[slot] & 0xFFFFFFFF00000000ULL) != hashBits) continue;
+    const ColorRecord& color = colors[(slots_[slot] & 0xFFFFFFFFU) - 1];
+    if (color.hash == hash && color.L == L && color.a == a && color.b == b &&
+        this->colorName(color) == colorName) {
+      break;
+    }
+  }
+  return slot;
+}
+
 std::size_t FormulationContent::find(std::string_view colorName, double L, double a, double b,
                                      std::size_t hash) const {
   if (slots_.empty()) return kNotFound;
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t hashBits = static_cast<std::uint64_t>(hash >> 32) << 32;
-  for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    if ((slots_[slot] & 0xFFFFFFFF00000000ULL) != hashBits) continue;
-    const std::size_t position = (slots_[slot] & 0xFFFFFFFFU) - 1;
-    const ColorRecord& color = colors[position];
-    if (color.hash == hash && color.L == L && color.a == a && color.b == b &&
-        this->colorName(color) == colorName) {
-      return position;
-    }
-  }
-  return kNotFound;
+  const std::uint64_t slot = slots_[probe(colorName, L, a, b, hash)];
+  return slot == 0 ? kNotFound : (slot & 0xFFFFFFFFU) - 1;
 }
 
-void FormulationContent::index(std::size_t color) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = colors[color].hash & mask;
-  while (slots_[slot] != 0) slot = (slot + 1) & mask;
-  slots_[slot] = slotOf(color, colors[color].hash);
+bool FormulationContent::index(std::size_t color) {
+  const ColorRecord& record = colors[color];
+  const std::size_t slot = probe(colorName(record), record.L, record.a, record.b, record.hash);
+  if (slots_[slot] != 0) return false;
+  slots_[slot] = slotOf(color, record.hash);
+  return true;
 }
 
-void FormulationContent::addStoredColor(std::size_t nameAt, double L, double a, double b) {
-  if (colors.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
-    throw std::length_error("a formulation database holds fewer than 4294967294 colors");
-  }
-  const std::size_t hash = hashOf(packed::textAt(store.data() + nameAt), L, a, b);
-  colors.push_back({nameAt, L, a, b, hash, 0, 0, 0, kNoFormula, kNoFormula, 0});
+void FormulationContent::sizeIndexFor(std::size_t colorCount) {
+  std::size_t size = 16;
+  while (size < 2 * colorCount) size *= 2;
+  slots_.assign(size, 0);
 }
 
 std::size_t FormulationContent::indexStoredColors() {
-  std::size_t size = 16;
-  while (size < 2 * colors.size()) size *= 2;
-  slots_.assign(size, 0);
+  sizeIndexFor(colors.size());
   for (std::size_t c = 0; c < colors.size(); ++c) {
-    const ColorRecord& color = colors[c];
-    if (find(colorName(color), color.L, color.a, color.b, color.hash) != kNotFound) return c;
-    index(c);
+    if (!index(c)) return c;
   }
   return colors.size();
-}
-
-void FormulationContent::setStoredFormulas(std::size_t formulasAt, std::size_t formulasEnd,
-                                           std::uint32_t formulaCount) {
-  ColorRecord& color = colors.back();
-  color.runAt = formulasAt;
-  color.runEnd = formulasEnd;
-  color.runCount = formulaCount;
-  color.formulaCount = formulaCount;
 }
 
 void FormulationContent::appendFormulaTo(ColorRecord& color, std::size_t at, std::size_t end) {
@@ -187,7 +161,7 @@ void appendPackedFormula(ByteStore& out, const ColorFormula& formula) {
 
 void FormulationContent::addFormula(std::string_view colorName, const huemetry::ColorLab& lab,
                                     const ColorFormula& formula) {
-  const std::size_t hash = hashOf(colorName, lab.L, lab.a, lab.b);
+  const std::size_t hash = colorHash(colorName, lab.L, lab.a, lab.b);
   const std::size_t found = find(colorName, lab.L, lab.a, lab.b, hash);
   const std::size_t storeSize = store.size();
   const std::size_t colorCount = colors.size();

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +35,27 @@ namespace packed {
 constexpr std::size_t kLengthSize = 4;
 constexpr std::size_t kNumberSize = 8;
 
-inline std::uint32_t u32At(const char* at) {
-  return krx_platform::LittleEndianReader(reinterpret_cast<const unsigned char*>(at)).u32();
+// A number of the store, little-endian wherever it lies: one load, swapped on a big-endian
+// host.
+template <typename Number>
+inline Number littleEndianAt(const char* at) {
+  Number value;
+  std::memcpy(&value, at, sizeof value);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  if constexpr (sizeof value == 4) {
+    value = __builtin_bswap32(value);
+  } else {
+    value = __builtin_bswap64(value);
+  }
+#endif
+  return value;
 }
 
+inline std::uint32_t u32At(const char* at) { return littleEndianAt<std::uint32_t>(at); }
+inline std::uint64_t u64At(const char* at) { return littleEndianAt<std::uint64_t>(at); }
+
 inline double numberAt(const char* at) {
-  const std::uint64_t bits = u32At(at) | static_cast<std::uint64_t>(u32At(at + 4)) << 32;
+  const std::uint64_t bits = u64At(at);
   double value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -135,6 +152,46 @@ constexpr std::uint32_t kNoFormula = 0xFFFFFFFF;
 
 namespace detail {
 
+inline std::uint64_t wordAt(const char* at, std::size_t size) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, size);
+  return word;
+}
+
+inline std::uint64_t bitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The hash of a color's name and value for the index, which takes both its low bits and its
+// high 32 bits. The coordinates and the name's last eight bytes (read as two overlapping halves,
+// so that nothing beyond the name is read) are each spread by a multiplication of their own,
+// side by side rather than one after another; a longer name's first bytes go in a word at a
+// time; the finishing mix of splitmix64 then makes every bit depend on every input bit. Short
+// and inline: a file's colors are hashed as they are read.
+inline std::size_t colorHash(std::string_view colorName, double L, double a, double b) {
+  // -0 and +0 compare equal, so they must hash alike; adding +0 makes -0 into +0.
+  std::uint64_t hash = bitsOf(L + 0.0) * 0x9E3779B97F4A7C15ULL ^
+                       bitsOf(a + 0.0) * 0xC2B2AE3D27D4EB4FULL ^
+                       bitsOf(b + 0.0) * 0x165667B19E3779F9ULL ^ colorName.size();
+  const char* at = colorName.data();
+  std::size_t left = colorName.size();
+  for (; left > 8; at += 8, left -= 8) hash = (hash ^ wordAt(at, 8)) * 0x27D4EB2F165667C5ULL;
+  std::uint64_t last = 0;
+  if (left >= 4) {
+    last = wordAt(at, 4) | wordAt(at + left - 4, 4) << 32;
+  } else if (left > 0) {
+    last = wordAt(at, 1) | wordAt(at + left / 2, 1) << 8 | wordAt(at + left - 1, 1) << 16;
+  }
+  hash ^= last * 0xD6E8FEB86659FD93ULL;
+  hash ^= hash >> 30;
+  hash *= 0xBF58476D1CE4E5B9ULL;
+  hash ^= hash >> 27;
+  hash *= 0x94D049BB133111EBULL;
+  return static_cast<std::size_t>(hash ^ hash >> 31);
+}
+
 struct FormulationContent {
   std::string name;
   ByteStore store;
@@ -169,18 +226,44 @@ struct FormulationContent {
 
   // For a reader that has put the packed bytes in the store itself: a new color whose name's
   // text lies at `nameAt`, then where its `formulaCount` formulas lie, one after another.
-  // Such colors are indexed all at once, at the end, by indexStoredColors.
-  void addStoredColor(std::size_t nameAt, double L, double a, double b);
+  // Such colors are indexed by the reader with index(), once sizeIndexFor() has made room.
+  void addStoredColor(std::size_t nameAt, double L, double a, double b) {
+    if (colors.size() >= std::numeric_limits<std::uint32_t>::max() - 1) {
+      throw std::length_error("a formulation database holds fewer than 4294967294 colors");
+    }
+    // Filled in place: a record built aside and copied in costs more than the rest of the call.
+    ColorRecord& color = colors.emplace_back();
+    color.nameAt = nameAt;
+    color.L = L;
+    color.a = a;
+    color.b = b;
+    color.hash = colorHash(packed::textAt(store.data() + nameAt), L, a, b);
+    color.moreFirst = kNoFormula;
+    color.moreLast = kNoFormula;
+  }
   void setStoredFormulas(std::size_t formulasAt, std::size_t formulasEnd,
-                         std::uint32_t formulaCount);
-  // Indexes every color; answers the position of the first that repeats the name and value
-  // of an earlier one, or colors.size() when none does.
+                         std::uint32_t formulaCount) {
+    ColorRecord& color = colors.back();
+    color.runAt = formulasAt;
+    color.runEnd = formulasEnd;
+    color.runCount = formulaCount;
+    color.formulaCount = formulaCount;
+  }
+  // An empty index with room for `colorCount` colors.
+  void sizeIndexFor(std::size_t colorCount);
+  // Puts the color in the index; false, leaving the index as it was, when a color of the same
+  // name and value is there.
+  bool index(std::size_t color);
+  // Indexes every color anew; answers the position of the first that repeats the name and
+  // value of an earlier one, or colors.size() when none does.
   std::size_t indexStoredColors();
 
  private:
+  // The slot of the color of that name and value, or the free slot where the search ends.
+  std::size_t probe(std::string_view colorName, double L, double a, double b,
+                    std::size_t hash) const;
   std::size_t find(std::string_view colorName, double L, double a, double b,
                    std::size_t hash) const;
-  void index(std::size_t color);
   void appendFormulaTo(ColorRecord& color, std::size_t at, std::size_t end);
 
   // Open addressing: each used slot holds the color's position + 1 in its low 32 bits and the

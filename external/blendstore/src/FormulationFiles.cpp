@@ -1,5 +1,8 @@
 #include "FormulationFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,28 +44,27 @@ ByteStore readWholeFile(const std::string& fileName) {
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(krx_platform::openForReading(fileName.c_str(), "rb"));
   if (!file) fileFailure(fileName, "can't be opened for reading", errno);
-  // Straight into a buffer of the file's size; one more byte tells whether the file holds more
-  // than that (it grew, or its size is unknown, as a pipe's); then it goes on in steps.
-  ByteStore bytes;
-  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-    const long size = std::ftell(file.get());
-    if (size > 0) bytes.growUnfilled(static_cast<std::size_t>(size));
-    std::rewind(file.get());
+  // Straight from the descriptor into a buffer of the file's size and one byte more, which
+  // tells whether the file holds more than that (it grew, or its size is unknown, as a pipe's);
+  // then it goes on in steps until the end.
+  const int fd = fileno(file.get());
+  struct stat info {};
+  std::size_t expected = 0;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    expected = static_cast<std::size_t>(info.st_size);
   }
+  ByteStore bytes;
+  bytes.growUnfilled(expected + 1);
   std::size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) {
-      const int extra = std::fgetc(file.get());
-      if (extra == EOF) break;
-      bytes.growUnfilled(got + 1 + (1 << 16));
-      bytes.data()[got++] = static_cast<char>(extra);
-    }
-    const std::size_t read = std::fread(bytes.data() + got, 1, bytes.size() - got, file.get());
+    if (got == bytes.size()) bytes.growUnfilled(got + (1 << 16));
+    const ssize_t read = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) fileFailure(fileName, "can't be read", errno);
     if (read == 0) break;
-    got += read;
+    got += static_cast<std::size_t>(read);
   }
   bytes.truncate(got);
-  if (std::ferror(file.get())) fileFailure(fileName, "can't be read", errno);
   return bytes;
 }
 

@@ -1,11 +1,16 @@
 // The binary form against bytes laid out by hand from the documented layout, and damaged
 // files: every cut and many changed bytes are refused with an offset, never half loaded.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FormulationTestSupport.h"
@@ -104,6 +109,12 @@ TEST(BinaryForm, ReadsAndWritesTheDocumentedLayout) {
 TEST(BinaryForm, FaultsNameTheirOffset) {
   Bytes duplicate = fixture(2, 1);
   duplicate.text("C").bits(k50).bits(kMinus1p5).bits(kQuarter).u32(1).text("Z").bits(k2).u32(0);
+  // The same color twice, its L* once +0 and once -0, which compare equal.
+  Bytes zeroes;
+  zeroes.u32(0x5A3B73BD).u32(1).text("").u32(2);
+  for (const std::uint64_t L : {std::uint64_t{0}, std::uint64_t{0x8000000000000000}}) {
+    zeroes.text("Z").bits(L).bits(0).bits(0).u32(1).text("P").bits(k2).u32(0);
+  }
   Bytes longName;
   longName.u32(0x5A3B73BD).u32(1).u32(0xFFFFFFFF).data += "ab";
   Bytes manyIngredients;
@@ -136,6 +147,9 @@ TEST(BinaryForm, FaultsNameTheirOffset) {
       {fixture(1, 2, 0xFFF0000000000000).data, "byte offset 23", "not a finite number"},
       {fixture().data + "x", "byte offset 98", "1 bytes after the last color"},
       {duplicate.data, "byte offset 81", "second color of the same name"},
+      {zeroes.data, "byte offset 66", "second color of the same name"},
+      // A file damaged after a repeated color is refused for the damage.
+      {duplicate.data + "x", "byte offset 131", "1 bytes after the last color"},
       {manyIngredients.data, "byte offset 62", "ingredient count 1073741824"},
   };
   krx_testing::TemporaryFolder folder;
@@ -146,6 +160,37 @@ TEST(BinaryForm, FaultsNameTheirOffset) {
         << error;
     EXPECT_NE(std::string::npos, error.find(row.why)) << error;
   }
+}
+
+// A file whose size is not known before it is read (a pipe) loads whole, however many times
+// the reading must make room.
+TEST(BinaryForm, AFileOfUnknownSizeLoadsWhole) {
+  FormulationDatabase large;
+  for (int c = 0; c < 2000; ++c) {
+    large.addFormulatedColor("color " + std::to_string(c), lab(c % 100, 1, -1),
+                             formula("product", 0.5, {{"first", 1}, {"second", 2}}));
+  }
+  krx_testing::TemporaryFolder folder;
+  large.saveToFile(folder.file("large.bin"));
+  const std::string bytes = folder.read("large.bin");
+  ASSERT_GT(bytes.size(), 2u << 16);
+
+  const std::string pipe = folder.file("pipe.bin");
+  ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+  signal(SIGPIPE, SIG_IGN);  // a reader that stops early fails the writer, not the test
+  std::thread writer([&] {
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
+      const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
+      if (written <= 0) break;
+      at += static_cast<std::size_t>(written);
+    }
+    if (fd >= 0) close(fd);
+  });
+  FormulationDatabase loaded;
+  EXPECT_NO_THROW(loaded.loadFromFile(pipe));
+  writer.join();
+  blendstore_test::expectSameDatabase(large, loaded);
 }
 
 TEST(BinaryForm, EveryCutIsRefused) {
