@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "krx520_emulator/RegisterMap.h"
@@ -74,6 +76,19 @@ std::size_t threadCount() {
   for ([[maybe_unused]] const auto& entry :
        std::filesystem::directory_iterator("/proc/self/task")) {
     ++count;
+  }
+  return count;
+}
+
+// The thread count once it has come to `expected`, or as it stands after two seconds. A joined
+// thread leaves /proc/self/task a moment after the join returns, so a count taken at once may
+// still list it on a loaded machine.
+std::size_t threadCountSettledAt(std::size_t expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::size_t count = threadCount();
+  while (count != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = threadCount();
   }
   return count;
 }
@@ -281,7 +296,7 @@ TEST_F(Connection, PortNameAndDisconnect) {
 
   const std::size_t threads = threadCount();
   device->disconnect();
-  EXPECT_EQ(threads - 1, threadCount()) << "the polling thread ends";
+  EXPECT_EQ(threads - 1, threadCountSettledAt(threads - 1)) << "the polling thread ends";
   EXPECT_EQ(emulator.portName(), device->getPortName());
   EXPECT_FALSE(device->isConnected());
   EXPECT_TRUE(isFree(emulator.portName()));
@@ -346,7 +361,7 @@ TEST_P(FailedAttemptTest, LeavesNoThreadAndThePortClosed) {
 
   bad.injectFault(c.fault());
   EXPECT_EQ(2, run([&] { device->connect(badName, c.serialNumber); }).code);
-  EXPECT_EQ(threads, threadCount());
+  EXPECT_EQ(threads, threadCountSettledAt(threads));
   EXPECT_FALSE(device->port().isOpen());
   EXPECT_EQ("", device->getPortName());
 
@@ -359,7 +374,7 @@ TEST_P(FailedAttemptTest, LeavesNoThreadAndThePortClosed) {
   EXPECT_EQ(goodName, device->getPortName());
   EXPECT_TRUE(isFree(badName));
   device->disconnect();
-  EXPECT_EQ(threads, threadCount());
+  EXPECT_EQ(threads, threadCountSettledAt(threads));
 }
 
 INSTANTIATE_TEST_SUITE_P(
