@@ -8,20 +8,12 @@
 #include <ctime>
 #include <string>
 
+#include "krx_testing/huemetry/DateTimes.h"
+
 using huemetry::DateTime;
+using krx_testing::dateTimeOf;
 
 namespace {
-
-DateTime at(unsigned y, unsigned mo, unsigned d, unsigned h, unsigned mi, unsigned s) {
-  DateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  return t;
-}
 
 std::string print(const DateTime& t, huemetry::DateTimePrintFormat f) {
   char buffer[64];
@@ -55,7 +47,7 @@ class TimeZone {
 }  // namespace
 
 TEST(DateTime, PrintsBothFormatsZeroPadded) {
-  const DateTime t = at(2024, 3, 5, 9, 7, 2);
+  const DateTime t = dateTimeOf(2024, 3, 5, 9, 7, 2);
   EXPECT_EQ("2024-03-05 09:07:02", print(t, huemetry::DATE_SPACE_TIME));
   EXPECT_EQ("2024-03-05T09:07:02.000", print(t, huemetry::ISO_8601));
 }
@@ -63,7 +55,8 @@ TEST(DateTime, PrintsBothFormatsZeroPadded) {
 TEST(DateTime, UnknownFormatThrowsAndWritesNothing) {
   char buffer[8] = "keep";
   try {
-    at(2024, 3, 5, 9, 7, 2).printDateTime(buffer, static_cast<huemetry::DateTimePrintFormat>(2));
+    dateTimeOf(2024, 3, 5, 9, 7, 2)
+        .printDateTime(buffer, static_cast<huemetry::DateTimePrintFormat>(2));
     FAIL() << "no exception";
   } catch (const char* text) {
     EXPECT_STREQ("Not a valid DateTimePrintFormat", text);
@@ -72,7 +65,7 @@ TEST(DateTime, UnknownFormatThrowsAndWritesNothing) {
 }
 
 TEST(DateTime, OutOfRangeFieldsStayWithinTheStatedLength) {
-  const DateTime wide = at(4294967295u, 255, 4294967295u, 99999, 255, 1000);
+  const DateTime wide = dateTimeOf(4294967295u, 255, 4294967295u, 99999, 255, 1000);
   struct Case {
     huemetry::DateTimePrintFormat format;
     std::size_t size;
@@ -84,7 +77,8 @@ TEST(DateTime, OutOfRangeFieldsStayWithinTheStatedLength) {
     EXPECT_EQ(c.size - 1, std::strlen(buffer));
     for (std::size_t i = c.size; i < sizeof buffer; ++i) ASSERT_EQ('#', buffer[i]) << i;
   }
-  EXPECT_EQ("12345-01-01 00:00:0", print(at(12345, 1, 1, 0, 0, 0), huemetry::DATE_SPACE_TIME));
+  EXPECT_EQ("12345-01-01 00:00:0",
+            print(dateTimeOf(12345, 1, 1, 0, 0, 0), huemetry::DATE_SPACE_TIME));
 }
 
 TEST(DateTime, SetDateTimeFollowsTheLocalTimeZone) {
@@ -116,7 +110,7 @@ TEST(DateTime, DefaultIsTheCurrentLocalTime) {
 
 TEST(DateTime, UnrepresentableTimeKeepsThePreviousValue) {
   TimeZone zone("UTC0");
-  DateTime t = at(2024, 3, 5, 9, 7, 2);
+  DateTime t = dateTimeOf(2024, 3, 5, 9, 7, 2);
   t.setDateTime(0x7fffffffffffffffLL);
   EXPECT_EQ("2024-03-05 09:07:02", print(t, huemetry::DATE_SPACE_TIME));
 }
@@ -136,7 +130,7 @@ TEST(DateTime, ExtremeYearsAreStoredOnlyWhereTheUnsignedYearHoldsThem) {
                        Case{-62167219200LL, "0000-01-01 00:00:00"},
                        Case{-62167219200LL - 1, "2024-03-05 09:07:02"},
                        Case{-67768040609740800LL, "2024-03-05 09:07:02"}}) {
-    DateTime t = at(2024, 3, 5, 9, 7, 2);
+    DateTime t = dateTimeOf(2024, 3, 5, 9, 7, 2);
     t.setDateTime(c.t);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day,
@@ -151,13 +145,15 @@ TEST(DateTime, CompareOrdersFieldByFieldFromTheYear) {
     int expected;
   };
   const Case cases[] = {
-      {at(2024, 1, 1, 0, 0, 0), at(2024, 1, 1, 0, 0, 0), 0},
-      {at(2023, 12, 31, 23, 59, 59), at(2024, 1, 1, 0, 0, 0), -1},
-      {at(2024, 1, 1, 0, 0, 1), at(2024, 1, 1, 0, 0, 0), 1},
-      {at(2024, 13, 1, 0, 0, 0), at(2024, 12, 31, 23, 59, 59), 1},  // out of range still orders
-      {at(2024, 5, 2, 0, 0, 0), at(2024, 5, 1, 23, 59, 59), 1},
-      {at(2024, 5, 1, 10, 0, 0), at(2024, 5, 1, 10, 1, 0), -1},
-      {at(0, 0, 0, 0, 0, 0), at(4294967295u, 0, 0, 0, 0, 0), -1},  // unsigned, not signed
+      {dateTimeOf(2024, 1, 1, 0, 0, 0), dateTimeOf(2024, 1, 1, 0, 0, 0), 0},
+      {dateTimeOf(2023, 12, 31, 23, 59, 59), dateTimeOf(2024, 1, 1, 0, 0, 0), -1},
+      {dateTimeOf(2024, 1, 1, 0, 0, 1), dateTimeOf(2024, 1, 1, 0, 0, 0), 1},
+      {dateTimeOf(2024, 13, 1, 0, 0, 0), dateTimeOf(2024, 12, 31, 23, 59, 59),
+       1},  // out of range still orders
+      {dateTimeOf(2024, 5, 2, 0, 0, 0), dateTimeOf(2024, 5, 1, 23, 59, 59), 1},
+      {dateTimeOf(2024, 5, 1, 10, 0, 0), dateTimeOf(2024, 5, 1, 10, 1, 0), -1},
+      {dateTimeOf(0, 0, 0, 0, 0, 0), dateTimeOf(4294967295u, 0, 0, 0, 0, 0),
+       -1},  // unsigned, not signed
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, c.a.compare(c.b));
@@ -166,11 +162,11 @@ TEST(DateTime, CompareOrdersFieldByFieldFromTheYear) {
 }
 
 TEST(DateTime, AssignmentCopiesAndLeavesTheSource) {
-  const DateTime source = at(2024, 3, 5, 9, 7, 2);
-  DateTime copy = at(1, 1, 1, 1, 1, 1);
+  const DateTime source = dateTimeOf(2024, 3, 5, 9, 7, 2);
+  DateTime copy = dateTimeOf(1, 1, 1, 1, 1, 1);
   copy = source;
   EXPECT_EQ(0, copy.compare(source));
-  DateTime moved = at(1, 1, 1, 1, 1, 1);
+  DateTime moved = dateTimeOf(1, 1, 1, 1, 1, 1);
   DateTime from = source;
   moved = std::move(from);
   EXPECT_EQ(0, moved.compare(source));

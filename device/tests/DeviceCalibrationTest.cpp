@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "huemetry/CalibrationParameters.h"
+#include "krx_testing/huemetry/DateTimes.h"
 #include "krx_testing/krx520_device_library/DeviceTestSupport.h"
 
 namespace krx520_device_test {
@@ -17,24 +18,13 @@ using huemetry::ColorADC;
 using huemetry::ColorGeneric;
 using huemetry::DateTime;
 using huemetry::TargetMeasures;
+using krx_testing::dateTimeOf;
 
 constexpr unsigned kEepromModule = 160;
 constexpr unsigned kPageModule = 29;
 // Values are stored as millionths rounded half up: they come back within half a millionth, a
 // half-way value exactly that far (give or take the doubles' own rounding).
 constexpr double kHalfMillionth = 0.0000005 + 1e-12;
-
-DateTime dateOf(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
-                unsigned second) {
-  DateTime d;
-  d.year = year;
-  d.month = month;
-  d.day = day;
-  d.hour = hour;
-  d.minute = minute;
-  d.second = second;
-  return d;
-}
 
 void expectSameDate(const DateTime& expected, const DateTime& actual) {
   EXPECT_EQ(0, expected.compare(actual))
@@ -102,7 +92,7 @@ CalibrationParameters sampleCalibration() {
   p.calibrationData.calibrationTargetMeasures =
       TargetMeasures(ColorADC(100, 110, 120, 24.5), ColorADC(30000, 31000, 12000, -0.5));
   p.calibrationData.uniformityTargetIndex = 3;
-  p.calibrationDateTime = dateOf(2023, 11, 5, 8, 9, 10);
+  p.calibrationDateTime = dateTimeOf(2023, 11, 5, 8, 9, 10);
   return p;
 }
 
@@ -170,7 +160,7 @@ TEST_P(CalibrationBlockSize, WrittenAndReadBack) {
   expectTriple(ColorGeneric(1, 1, 1), read.targetCorrectionFactor, 0.0);
   expectTriple(ColorGeneric(0, 0, 0), read.targetCorrectionOffset, 0.0);
   expectSameDate(written.calibrationDateTime, read.calibrationDateTime);
-  expectSameDate(dateOf(2022, 1, 2, 3, 4, 5), read.targetMeasuresDateTime);
+  expectSameDate(dateTimeOf(2022, 1, 2, 3, 4, 5), read.targetMeasuresDateTime);
 
   const CalibrationData& data = read.calibrationData;
   EXPECT_EQ(huemetry::TARGETS_CHART_24, data.getTargetIndex());
@@ -193,7 +183,7 @@ TEST_P(CalibrationBlockSize, WrittenAndReadBack) {
   EXPECT_GE(0, data.calibrationTargetMeasures.dateTime.compare(after));
   expectMeasure(ColorADC(5, 6, 7, 25.0), data.currentTargetMeasures.black);
   expectMeasure(ColorADC(25000, 26000, 27000, 2.5), data.currentTargetMeasures.white);
-  expectSameDate(dateOf(2022, 1, 2, 3, 4, 5), data.currentTargetMeasures.dateTime);
+  expectSameDate(dateTimeOf(2022, 1, 2, 3, 4, 5), data.currentTargetMeasures.dateTime);
 
   // The drift table is not written with the calibration; the erased device answers the
   // built-in one.
@@ -274,7 +264,7 @@ TEST_F(Calibration, TargetSetByte) {
 TEST_F(Calibration, Set2AndItsDate) {
   connect();
   TargetMeasures set2(ColorADC(11, 12, 13, 25.0), ColorADC(40000, 41000, 42000, -1.0));
-  set2.dateTime = dateOf(2024, 3, 15, 10, 20, 30);
+  set2.dateTime = dateTimeOf(2024, 3, 15, 10, 20, 30);
   device->writeTargetMeasures(set2);
 
   EXPECT_EQ((Bytes{0x80, 0x0C}), emulator.eeprom(230, 2));
