@@ -20,9 +20,8 @@ function(krx_add_shared_library name)
     VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
     SOVERSION ${PROJECT_VERSION_MAJOR})
 
-  install(TARGETS ${name} EXPORT ${name}Targets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  # The include folder reaches the exported target through the INSTALL_INTERFACE above alone.
+  install(TARGETS ${name} EXPORT ${name}Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(EXPORT ${name}Targets NAMESPACE KRX52x:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${name})
   set(KRX_PACKAGE ${name})
@@ -55,6 +54,34 @@ function(krx_add_installed_client_test name)
       "-DEXPECTED=${ARG_EXPECTED}"
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}
       -P ${KRX_CMAKE_DIR}/RunInstalledClient.cmake)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endfunction()
+
+# krx_add_installed_headers_test(<name> [COMPILERS <name>...])
+# Installs the kit into a fresh prefix and compiles each installed header alone, with
+# -Wall -Wextra -Wpedantic -Werror, under every compiler of COMPILERS found on this machine
+# (CheckInstalledHeaders.cmake). Only in plain builds, like the installed-client tests.
+function(krx_add_installed_headers_test name)
+  cmake_parse_arguments(ARG "" "" "COMPILERS" ${ARGN})
+  if(KRX_SANITIZE OR KRX_TSAN OR KRX_FUZZ)
+    return()
+  endif()
+  set(found "")
+  foreach(compiler ${ARG_COMPILERS})
+    find_program(KRX_HEADER_CHECK_${compiler} NAMES ${compiler})
+    if(KRX_HEADER_CHECK_${compiler})
+      list(APPEND found ${KRX_HEADER_CHECK_${compiler}})
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "${name}: none of the compilers ${ARG_COMPILERS} is installed")
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DBUILD_DIR=${PROJECT_BINARY_DIR}
+      "-DCOMPILERS=${found}"
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}
+      -P ${KRX_CMAKE_DIR}/CheckInstalledHeaders.cmake)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 
