@@ -1,5 +1,6 @@
 // Replacing a file's contents, from one buffer or streamed in pieces: the new bytes appear
-// whole or not at all, and nothing is left beside the target whatever the outcome.
+// whole or not at all, flushed before they take the old ones' place, and nothing is left
+// beside the target whatever the outcome.
 
 #include "platform/FileReplacement.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -20,6 +22,7 @@
 #include "krx_testing/TemporaryFolder.h"
 
 using krx_platform::FileReplacementStatus;
+using krx_platform::FlushFunction;
 using krx_platform::replaceFileContents;
 using krx_platform::StreamedFileReplacement;
 using krx_testing::TemporaryFolder;
@@ -55,6 +58,57 @@ FileReplacementStatus replace(Form form, const std::string& path, const std::str
   }
   return replacement.commit();
 }
+
+// A flush that the tests watch: each call is recorded with what the target and the flushed file
+// or folder held at that moment, and it answers as the test says.
+struct FlushCall {
+  bool folder;
+  std::string flushed;  // a file's contents
+  std::string target;   // the target's contents ("" when there is none)
+};
+std::vector<FlushCall> flushCalls;
+std::string watchedTarget;
+int fileFlushError = 0;  // 0: the flush succeeds, else it fails with this errno
+int folderFlushError = 0;
+
+std::string contentsOf(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+int watchedFlush(int descriptor) {
+  struct stat info {};
+  fstat(descriptor, &info);
+  FlushCall call{S_ISDIR(info.st_mode), "", contentsOf(watchedTarget)};
+  if (!call.folder) call.flushed = contentsOf("/proc/self/fd/" + std::to_string(descriptor));
+  flushCalls.push_back(call);
+  const int error = call.folder ? folderFlushError : fileFlushError;
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
+}
+
+// Puts watchedFlush in the place of the real flush for as long as it lives.
+class WatchedFlush {
+ public:
+  explicit WatchedFlush(const std::string& target, int fileError = 0, int folderError = 0)
+      : previous_(krx_platform::replaceFlushForTesting(&watchedFlush)) {
+    flushCalls.clear();
+    watchedTarget = target;
+    fileFlushError = fileError;
+    folderFlushError = folderError;
+  }
+  ~WatchedFlush() { krx_platform::replaceFlushForTesting(previous_); }
+  WatchedFlush(const WatchedFlush&) = delete;
+  WatchedFlush& operator=(const WatchedFlush&) = delete;
+
+ private:
+  FlushFunction previous_;
+};
 
 class FileReplacement : public testing::TestWithParam<Form> {
  protected:
@@ -194,6 +248,79 @@ TEST_P(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(4343u, info.st_gid);
   EXPECT_EQ(02640u, info.st_mode & 07777);
   EXPECT_EQ("new", folder.read("target"));
+}
+
+// The new file is flushed whole while the old one still holds the name, and the folder once the
+// new one has taken it.
+TEST_P(FileReplacement, TheNewFileIsFlushedBeforeTheMoveAndTheFolderAfterIt) {
+  TemporaryFolder folder;
+  const std::string path = folder.write("target", "old");
+  const std::string bytes(5000, 'n');
+  {
+    const WatchedFlush watched(path);
+    ASSERT_EQ(FileReplacementStatus::Ok, replace(path, bytes));
+    ASSERT_EQ(2u, flushCalls.size());
+    EXPECT_FALSE(flushCalls[0].folder);
+    EXPECT_EQ(bytes, flushCalls[0].flushed);
+    EXPECT_EQ("old", flushCalls[0].target);
+    EXPECT_TRUE(flushCalls[1].folder);
+    EXPECT_EQ(bytes, flushCalls[1].target);
+  }
+  EXPECT_EQ(bytes, folder.read("target"));
+}
+
+// A failed flush of the new file fails the save before the move. A folder whose file system
+// refuses to flush folders is left as it is; any other failure of the folder's flush comes
+// after the move, so the new file is in place, and the save reports it.
+TEST_P(FileReplacement, AFailedFlushBeforeTheMoveKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    int fileError, folderError;
+    FileReplacementStatus status;
+    const char* after;
+    std::size_t flushes;
+  };
+  const Case cases[] = {
+      {"the file's flush fails", EIO, 0, FileReplacementStatus::WriteFailed, "old", 1},
+      {"the disk is full at the flush", ENOSPC, 0, FileReplacementStatus::WriteFailed, "old", 1},
+      {"folders are not flushed here", 0, EINVAL, FileReplacementStatus::Ok, "new", 2},
+      {"the folder's flush fails", 0, EIO, FileReplacementStatus::WriteFailed, "new", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder folder;
+    const std::string path = folder.write("target", "old");
+    {
+      const WatchedFlush watched(path, c.fileError, c.folderError);
+      EXPECT_EQ(c.status, replace(path, "new"));
+      EXPECT_EQ(c.flushes, flushCalls.size());
+    }
+    EXPECT_EQ(c.after, folder.read("target"));
+    EXPECT_EQ(std::set<std::string>{"target"}, namesIn(folder.path()));
+
+    // A new file whose flush fails is not made at all.
+    const WatchedFlush watched(folder.file("new"), c.fileError, c.folderError);
+    EXPECT_EQ(c.status, replace(folder.file("new"), "new"));
+    EXPECT_EQ(c.fileError == 0, std::filesystem::exists(folder.file("new")));
+  }
+}
+
+// The working files of a scratch folder are not flushed; a folder is one only once marked.
+TEST_P(FileReplacement, AScratchFolderIsNotFlushed) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.file("scratch"));
+  EXPECT_FALSE(krx_platform::isScratchFolder(folder.file("scratch").c_str()));
+  krx_platform::markScratchFolder(folder.file("scratch").c_str());
+  EXPECT_TRUE(krx_platform::isScratchFolder(folder.file("scratch").c_str()));
+  EXPECT_FALSE(krx_platform::isScratchFolder(folder.path().c_str()));
+  EXPECT_FALSE(krx_platform::isScratchFolder(folder.file("missing").c_str()));
+
+  const std::string path = folder.file("scratch/db.cdb");
+  const WatchedFlush watched(path);
+  EXPECT_EQ(FileReplacementStatus::Ok, replace(path, "working copy"));
+  EXPECT_EQ(FileReplacementStatus::Ok, replace(path, "working copy, again"));
+  EXPECT_TRUE(flushCalls.empty());
+  EXPECT_EQ("working copy, again", folder.read("scratch/db.cdb"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, FileReplacement, testing::Values(Form::Whole, Form::Streamed),
