@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace krx_platform {
 
@@ -22,12 +23,6 @@ constexpr mode_t kScratchFolderMode = S_ISVTX | S_IRWXU;
 
 std::atomic<unsigned> partialFileCounter{0};
 std::atomic<FlushFunction> flushFunction{&fsync};
-
-// The folder part of `path`, its last '/' included; empty for a bare file name.
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The folder `folder` as a path the system takes: the working folder when empty.
 const char* folderPath(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
@@ -46,20 +41,59 @@ bool readLink(const std::string& path, std::size_t sizeHint, std::string& target
   }
 }
 
-// Follows symbolic links from `path` to the entry that a save replaces, so that a link keeps
+// Puts the parts of `path` between its slashes on `pending`, the first one last, so that
+// pending.back() is the next part to walk; empty parts (repeated slashes) are dropped.
+void pushParts(const std::string& path, std::vector<std::string>& pending) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin) pending.push_back(path.substr(begin, end - begin));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+}
+
+// Finds the entry that a save to `path` replaces, as the folder that holds it (empty for the
+// working folder, else ending in '/') and its name. Every symbolic link on the way, in the
+// folders of the path as in its name, is followed here rather than by the system, so that each
+// is checked against the folder that holds it (mayFollowLink) and a link in the name keeps
 // pointing at the saved file. The entry need not exist yet (a link to a file still to be made).
-// False for a loop of links or a link that cannot be read.
-bool followLinks(std::string& path) {
-  for (int followed = 0;; ++followed) {
-    struct stat entry {};
-    if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return true;
-    if (followed == kMaxLinksFollowed) return false;
-    std::string target;
-    if (!readLink(path, static_cast<std::size_t>(entry.st_size), target) || target.empty()) {
+// False for a path that names a folder, a loop of links, a link that cannot be read and a link
+// that may not be followed.
+bool findEntry(const std::string& path, std::string& folder, std::string& name) {
+  if (path.empty() || path.back() == '/') return false;
+  folder = path[0] == '/' ? "/" : "";
+  std::vector<std::string> pending;
+  pushParts(path, pending);
+  const uid_t savingUser = geteuid();
+  int followed = 0;
+  while (!pending.empty()) {
+    name = std::move(pending.back());
+    pending.pop_back();
+    const std::string entry = folder + name;
+    struct stat link {};
+    if (name == "." || name == ".." || lstat(entry.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+      if (pending.empty()) return true;
+      folder = entry + '/';
+      continue;
+    }
+    if (++followed > kMaxLinksFollowed) return false;
+    struct stat holder {};
+    if (stat(folderPath(folder), &holder) != 0 ||
+        !mayFollowLink(holder.st_mode, holder.st_uid, link.st_uid, savingUser)) {
       return false;
     }
-    path = target[0] == '/' ? target : folderOf(path) + target;
+    std::string target;
+    if (!readLink(entry, static_cast<std::size_t>(link.st_size), target) || target.empty()) {
+      return false;
+    }
+    // A link in the name that ends in '/' names a folder.
+    if (pending.empty() && target.back() == '/') return false;
+    if (target[0] == '/') folder = "/";
+    pushParts(target, pending);
   }
+  return false;  // the name was a link to "/"
 }
 
 // Creates a new file in `folder` under a name no other save is using; -1 when none can be made.
@@ -120,11 +154,10 @@ struct Replacement {
 // Finds the file a save replaces and creates the new file beside it: -1 when the path leads
 // nowhere a save may write.
 int beginReplacement(const char* path, Replacement& r) {
-  if (path == nullptr) return -1;
-  r.target = path;
-  if (r.target.empty() || !followLinks(r.target)) return -1;
-  r.folder = folderOf(r.target);
-  r.replacing = stat(r.target.c_str(), &r.old) == 0;
+  std::string name;
+  if (path == nullptr || !findEntry(path, r.folder, name)) return -1;
+  r.target = r.folder + name;
+  r.replacing = lstat(r.target.c_str(), &r.old) == 0;
   // Only a plain file is replaced: a folder, a FIFO or a device node stays what it is.
   if (r.replacing && (!S_ISREG(r.old.st_mode) || access(r.target.c_str(), W_OK) != 0)) return -1;
   r.flushed = !isScratchFolder(folderPath(r.folder));
@@ -163,6 +196,12 @@ FileReplacementStatus endReplacement(bool written, bool closed, const std::strin
 }
 
 }  // namespace
+
+bool mayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner,
+                   unsigned savingUser) {
+  const bool shared = (folderMode & S_ISVTX) != 0 && (folderMode & S_IWOTH) != 0;
+  return !shared || linkOwner == savingUser || linkOwner == folderOwner;
+}
 
 void markScratchFolder(const char* folder) { (void)chmod(folder, kScratchFolderMode); }
 

@@ -1,10 +1,12 @@
 // Replacing a file's contents, from one buffer or streamed in pieces: the new bytes appear
 // whole or not at all, flushed before they take the old ones' place, and nothing is left
-// beside the target whatever the outcome.
+// beside the target whatever the outcome; a link planted in a shared folder leads nowhere.
 
 #include "platform/FileReplacement.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "krx_testing/FileSizeLimit.h"
+#include "krx_testing/ScopedWorkingFolder.h"
 #include "krx_testing/TemporaryFolder.h"
 
 using krx_platform::FileReplacementStatus;
@@ -215,6 +218,30 @@ TEST_P(FileReplacement, ASymbolicLinkIsFollowedAndStays) {
   }
 }
 
+// A path is walked as the system walks it, links among its folders included, from the working
+// folder when it is relative; every way leads to the same file, and every link stays.
+TEST_P(FileReplacement, EveryWayToAFileLeadsToIt) {
+  const krx_testing::ScopedWorkingFolder folder;
+  std::filesystem::create_directory("files");
+  std::filesystem::create_directory("links");
+  std::filesystem::create_symlink("../files", "links/folder");
+  std::filesystem::create_symlink("folder/target", "links/through-folder");
+  std::filesystem::create_symlink("files/target", "to-target");
+  folder.write("files/target", "old");
+  for (const std::string& path :
+       {std::string("files/target"), std::string("./files//target"),
+        std::string("links/../files/target"), std::string("links/folder/target"),
+        std::string("links/through-folder"), std::string("to-target"),
+        folder.file("links/folder/target")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileReplacementStatus::Ok, replace(path, path));
+    EXPECT_EQ(path, folder.read("files/target"));
+    EXPECT_EQ(std::set<std::string>{"target"}, namesIn("files"));
+    EXPECT_EQ((std::set<std::string>{"folder", "through-folder"}), namesIn("links"));
+    EXPECT_TRUE(std::filesystem::is_symlink("to-target"));
+  }
+}
+
 // Only a plain file is replaced: a FIFO (or a device node) stays what it is, directly or behind
 // a link, and a loop of links or an empty path leads nowhere.
 TEST_P(FileReplacement, AnythingButAPlainFileIsRefusedAndStays) {
@@ -321,6 +348,97 @@ TEST_P(FileReplacement, AScratchFolderIsNotFlushed) {
   EXPECT_EQ(FileReplacementStatus::Ok, replace(path, "working copy, again"));
   EXPECT_TRUE(flushCalls.empty());
   EXPECT_EQ("working copy, again", folder.read("scratch/db.cdb"));
+}
+
+// End to end, with users that only root can be: user 4101 saves through links in a sticky
+// folder that everyone may write to, owned by root, where user 4102 planted some. A link that
+// may not be followed, first or further along a chain, in the name or as a folder of the path,
+// refuses the save and touches nothing, whatever the system's own protection of links.
+TEST_P(FileReplacement, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t kSaver = 4101, kOther = 4102;
+  TemporaryFolder folder;
+  ASSERT_EQ(0, chmod(folder.path().c_str(), 0755));
+  std::filesystem::create_directory(folder.file("shared"));
+  ASSERT_EQ(0, chmod(folder.file("shared").c_str(), 01777));
+  std::filesystem::create_directory(folder.file("own"));
+  ASSERT_EQ(0, chown(folder.file("own").c_str(), kSaver, kSaver));
+  const auto link = [&](const std::string& name, const std::string& to, uid_t owner) {
+    std::filesystem::create_symlink(to, folder.file("shared/" + name));
+    ASSERT_EQ(0, lchown(folder.file("shared/" + name).c_str(), owner, owner));
+  };
+  link("planted", "../own/notes.txt", kOther);
+  link("mine", "../own/notes.txt", kSaver);
+  link("roots", "../own/notes.txt", 0);
+  link("chain", "planted", kSaver);
+  link("to-own", "../own", kOther);
+  const std::set<std::string> shared = namesIn(folder.file("shared"));
+
+  struct Case {
+    const char* path;  // in the folder
+    bool followed;
+  };
+  const Case cases[] = {
+      {"shared/planted", false}, {"shared/chain", false}, {"shared/to-own/notes.txt", false},
+      {"shared/mine", true},     {"shared/roots", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string notes = folder.write("own/notes.txt", "notes");
+    ASSERT_EQ(0, chown(notes.c_str(), kSaver, kSaver));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setresgid(kSaver, kSaver, kSaver) != 0 ||
+          setresuid(kSaver, kSaver, kSaver) != 0) {
+        _exit(100);
+      }
+      if (access(folder.file("shared").c_str(), W_OK | X_OK) != 0) _exit(101);
+      _exit(static_cast<int>(::replace(GetParam(), folder.file(c.path), "new")));
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101)
+      GTEST_SKIP() << "user " << kSaver << " cannot reach " << folder.path();
+    const FileReplacementStatus expected =
+        c.followed ? FileReplacementStatus::Ok : FileReplacementStatus::CannotOpen;
+    EXPECT_EQ(static_cast<int>(expected), WEXITSTATUS(status));
+    EXPECT_EQ(c.followed ? "new" : "notes", folder.read("own/notes.txt"));
+    EXPECT_EQ(std::set<std::string>{"notes.txt"}, namesIn(folder.file("own")));
+    EXPECT_EQ(shared, namesIn(folder.file("shared")));
+  }
+}
+
+// A link in a sticky folder that everyone may write to is followed only when the saving user or
+// the folder's owner owns it; elsewhere every link is followed. The modes are stat's, folder
+// type bits included; users 1001 (saving) and 1002 (another), root 0.
+TEST(FileReplacementLinks, AFolderAndItsLinkDecideWhetherASaveFollowsIt) {
+  struct Case {
+    const char* what;
+    unsigned folderMode, folderOwner, linkOwner, savingUser;
+    bool followed;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"planted in /tmp by another user",       S_IFDIR | 01777, 0,    1002, 1001, false},
+      {"planted in /tmp, saved by root",        S_IFDIR | 01777, 0,    1002, 0,    false},
+      {"planted in another's shared folder",    S_IFDIR | 01777, 1003, 1002, 1001, false},
+      {"sticky, writable by others alone",      S_IFDIR | 01757, 0,    1002, 1001, false},
+      {"the saving user's own link in /tmp",    S_IFDIR | 01777, 0,    1001, 1001, true},
+      {"the folder owner's link",               S_IFDIR | 01777, 1003, 1003, 1001, true},
+      {"root's link in root's /tmp",            S_IFDIR | 01777, 0,    0,    1001, true},
+      {"world-writable, not sticky",            S_IFDIR | 00777, 0,    1002, 1001, true},
+      {"sticky, writable by its group only",    S_IFDIR | 01770, 0,    1002, 1001, true},
+      {"sticky, writable by its owner only",    S_IFDIR | 01755, 0,    1002, 1001, true},
+      {"a plain folder of a third user",        S_IFDIR | 00755, 1003, 1002, 1001, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.followed,
+              krx_platform::mayFollowLink(c.folderMode, c.folderOwner, c.linkOwner, c.savingUser))
+        << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, FileReplacement, testing::Values(Form::Whole, Form::Streamed),

@@ -68,6 +68,17 @@ class StreamedFileReplacement {
   std::FILE* stream_ = nullptr;
 };
 
+// Whether a save by the user `savingUser` follows a symbolic link owned by `linkOwner` that
+// lies in a folder of mode `folderMode` (the mode bits as the system gives them) owned by
+// `folderOwner`. In a sticky folder that everyone may write to, such as /tmp, anyone may plant
+// a link under a name that another user is about to save to: there a link is followed only
+// when the saving user or the folder's owner owns it, whatever the system's own protection of
+// such links. A save checks every link on its way, in the folders of its path and in its
+// name, against the folder that holds the link, and refuses the path (CannotOpen) at the first
+// link that may not be followed, before it makes anything.
+bool mayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner,
+                   unsigned savingUser);
+
 // A scratch folder holds working files that live no longer than the operation that makes them
 // and that a power cut may take along, such as a private temporary folder: a replacement in it
 // skips both flushes. markScratchFolder makes `folder`, a folder of the calling user's own, a
