@@ -27,11 +27,11 @@ enum class FileReplacementStatus {
 };
 
 // Writes `size` bytes at `data` as the file `path`, creating or replacing it. A symbolic link
-// is followed: the file it points to is replaced and the link stays. A replaced file's
-// permissions are kept, and its owner and group as far as the process may give them. Only a
-// plain file is replaced. A file with several hard links is split off: the other names keep
-// the old contents. On any failure before the move the new file is removed and the old one
-// stays.
+// is followed, as mayFollowLink allows: the file it points to is replaced and the link stays.
+// A replaced file's permissions are kept, and its owner and group as far as the process may
+// give them. Only a plain file is replaced. A file with several hard links is split off: the
+// other names keep the old contents. On any failure before the move the new file is removed and
+// the old one stays.
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size);
 
