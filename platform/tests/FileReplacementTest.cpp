@@ -1,14 +1,18 @@
 // Replacing a file's contents, from one buffer or streamed in pieces: the new bytes appear
-// whole or not at all, and nothing is left beside the target whatever the outcome.
+// whole or not at all, flushed before they take the old ones' place, and nothing is left
+// beside the target whatever the outcome; a link planted in a shared folder leads nowhere.
 
 #include "platform/FileReplacement.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -17,9 +21,11 @@
 #include <vector>
 
 #include "krx_testing/FileSizeLimit.h"
+#include "krx_testing/ScopedWorkingFolder.h"
 #include "krx_testing/TemporaryFolder.h"
 
 using krx_platform::FileReplacementStatus;
+using krx_platform::FlushFunction;
 using krx_platform::replaceFileContents;
 using krx_platform::StreamedFileReplacement;
 using krx_testing::TemporaryFolder;
@@ -55,6 +61,57 @@ FileReplacementStatus replace(Form form, const std::string& path, const std::str
   }
   return replacement.commit();
 }
+
+// A flush that the tests watch: each call is recorded with what the target and the flushed file
+// or folder held at that moment, and it answers as the test says.
+struct FlushCall {
+  bool folder;
+  std::string flushed;  // a file's contents
+  std::string target;   // the target's contents ("" when there is none)
+};
+std::vector<FlushCall> flushCalls;
+std::string watchedTarget;
+int fileFlushError = 0;  // 0: the flush succeeds, else it fails with this errno
+int folderFlushError = 0;
+
+std::string contentsOf(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+int watchedFlush(int descriptor) {
+  struct stat info {};
+  fstat(descriptor, &info);
+  FlushCall call{S_ISDIR(info.st_mode), "", contentsOf(watchedTarget)};
+  if (!call.folder) call.flushed = contentsOf("/proc/self/fd/" + std::to_string(descriptor));
+  flushCalls.push_back(call);
+  const int error = call.folder ? folderFlushError : fileFlushError;
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
+}
+
+// Puts watchedFlush in the place of the real flush for as long as it lives.
+class WatchedFlush {
+ public:
+  explicit WatchedFlush(const std::string& target, int fileError = 0, int folderError = 0)
+      : previous_(krx_platform::replaceFlushForTesting(&watchedFlush)) {
+    flushCalls.clear();
+    watchedTarget = target;
+    fileFlushError = fileError;
+    folderFlushError = folderError;
+  }
+  ~WatchedFlush() { krx_platform::replaceFlushForTesting(previous_); }
+  WatchedFlush(const WatchedFlush&) = delete;
+  WatchedFlush& operator=(const WatchedFlush&) = delete;
+
+ private:
+  FlushFunction previous_;
+};
 
 class FileReplacement : public testing::TestWithParam<Form> {
  protected:
@@ -161,6 +218,30 @@ TEST_P(FileReplacement, ASymbolicLinkIsFollowedAndStays) {
   }
 }
 
+// A path is walked as the system walks it, links among its folders included, from the working
+// folder when it is relative; every way leads to the same file, and every link stays.
+TEST_P(FileReplacement, EveryWayToAFileLeadsToIt) {
+  const krx_testing::ScopedWorkingFolder folder;
+  std::filesystem::create_directory("files");
+  std::filesystem::create_directory("links");
+  std::filesystem::create_symlink("../files", "links/folder");
+  std::filesystem::create_symlink("folder/target", "links/through-folder");
+  std::filesystem::create_symlink("files/target", "to-target");
+  folder.write("files/target", "old");
+  for (const std::string& path :
+       {std::string("files/target"), std::string("./files//target"),
+        std::string("links/../files/target"), std::string("links/folder/target"),
+        std::string("links/through-folder"), std::string("to-target"),
+        folder.file("links/folder/target")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileReplacementStatus::Ok, replace(path, path));
+    EXPECT_EQ(path, folder.read("files/target"));
+    EXPECT_EQ(std::set<std::string>{"target"}, namesIn("files"));
+    EXPECT_EQ((std::set<std::string>{"folder", "through-folder"}), namesIn("links"));
+    EXPECT_TRUE(std::filesystem::is_symlink("to-target"));
+  }
+}
+
 // Only a plain file is replaced: a FIFO (or a device node) stays what it is, directly or behind
 // a link, and a loop of links or an empty path leads nowhere.
 TEST_P(FileReplacement, AnythingButAPlainFileIsRefusedAndStays) {
@@ -194,6 +275,170 @@ TEST_P(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(4343u, info.st_gid);
   EXPECT_EQ(02640u, info.st_mode & 07777);
   EXPECT_EQ("new", folder.read("target"));
+}
+
+// The new file is flushed whole while the old one still holds the name, and the folder once the
+// new one has taken it.
+TEST_P(FileReplacement, TheNewFileIsFlushedBeforeTheMoveAndTheFolderAfterIt) {
+  TemporaryFolder folder;
+  const std::string path = folder.write("target", "old");
+  const std::string bytes(5000, 'n');
+  {
+    const WatchedFlush watched(path);
+    ASSERT_EQ(FileReplacementStatus::Ok, replace(path, bytes));
+    ASSERT_EQ(2u, flushCalls.size());
+    EXPECT_FALSE(flushCalls[0].folder);
+    EXPECT_EQ(bytes, flushCalls[0].flushed);
+    EXPECT_EQ("old", flushCalls[0].target);
+    EXPECT_TRUE(flushCalls[1].folder);
+    EXPECT_EQ(bytes, flushCalls[1].target);
+  }
+  EXPECT_EQ(bytes, folder.read("target"));
+}
+
+// A failed flush of the new file fails the save before the move. A folder whose file system
+// refuses to flush folders is left as it is; any other failure of the folder's flush comes
+// after the move, so the new file is in place, and the save reports it.
+TEST_P(FileReplacement, AFailedFlushBeforeTheMoveKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    int fileError, folderError;
+    FileReplacementStatus status;
+    const char* after;
+    std::size_t flushes;
+  };
+  const Case cases[] = {
+      {"the file's flush fails", EIO, 0, FileReplacementStatus::WriteFailed, "old", 1},
+      {"the disk is full at the flush", ENOSPC, 0, FileReplacementStatus::WriteFailed, "old", 1},
+      {"folders are not flushed here", 0, EINVAL, FileReplacementStatus::Ok, "new", 2},
+      {"the folder's flush fails", 0, EIO, FileReplacementStatus::WriteFailed, "new", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder folder;
+    const std::string path = folder.write("target", "old");
+    {
+      const WatchedFlush watched(path, c.fileError, c.folderError);
+      EXPECT_EQ(c.status, replace(path, "new"));
+      EXPECT_EQ(c.flushes, flushCalls.size());
+    }
+    EXPECT_EQ(c.after, folder.read("target"));
+    EXPECT_EQ(std::set<std::string>{"target"}, namesIn(folder.path()));
+
+    // A new file whose flush fails is not made at all.
+    const WatchedFlush watched(folder.file("new"), c.fileError, c.folderError);
+    EXPECT_EQ(c.status, replace(folder.file("new"), "new"));
+    EXPECT_EQ(c.fileError == 0, std::filesystem::exists(folder.file("new")));
+  }
+}
+
+// The working files of a scratch folder are not flushed; a folder is one only once marked.
+TEST_P(FileReplacement, AScratchFolderIsNotFlushed) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.file("scratch"));
+  EXPECT_FALSE(krx_platform::isScratchFolder(folder.file("scratch").c_str()));
+  krx_platform::markScratchFolder(folder.file("scratch").c_str());
+  EXPECT_TRUE(krx_platform::isScratchFolder(folder.file("scratch").c_str()));
+  EXPECT_FALSE(krx_platform::isScratchFolder(folder.path().c_str()));
+  EXPECT_FALSE(krx_platform::isScratchFolder(folder.file("missing").c_str()));
+
+  const std::string path = folder.file("scratch/db.cdb");
+  const WatchedFlush watched(path);
+  EXPECT_EQ(FileReplacementStatus::Ok, replace(path, "working copy"));
+  EXPECT_EQ(FileReplacementStatus::Ok, replace(path, "working copy, again"));
+  EXPECT_TRUE(flushCalls.empty());
+  EXPECT_EQ("working copy, again", folder.read("scratch/db.cdb"));
+}
+
+// End to end, with users that only root can be: user 4101 saves through links in a sticky
+// folder that everyone may write to, owned by root, where user 4102 planted some. A link that
+// may not be followed, first or further along a chain, in the name or as a folder of the path,
+// refuses the save and touches nothing, whatever the system's own protection of links.
+TEST_P(FileReplacement, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t kSaver = 4101, kOther = 4102;
+  TemporaryFolder folder;
+  ASSERT_EQ(0, chmod(folder.path().c_str(), 0755));
+  std::filesystem::create_directory(folder.file("shared"));
+  ASSERT_EQ(0, chmod(folder.file("shared").c_str(), 01777));
+  std::filesystem::create_directory(folder.file("own"));
+  ASSERT_EQ(0, chown(folder.file("own").c_str(), kSaver, kSaver));
+  const auto link = [&](const std::string& name, const std::string& to, uid_t owner) {
+    std::filesystem::create_symlink(to, folder.file("shared/" + name));
+    ASSERT_EQ(0, lchown(folder.file("shared/" + name).c_str(), owner, owner));
+  };
+  link("planted", "../own/notes.txt", kOther);
+  link("mine", "../own/notes.txt", kSaver);
+  link("roots", "../own/notes.txt", 0);
+  link("chain", "planted", kSaver);
+  link("to-own", "../own", kOther);
+  const std::set<std::string> shared = namesIn(folder.file("shared"));
+
+  struct Case {
+    const char* path;  // in the folder
+    bool followed;
+  };
+  const Case cases[] = {
+      {"shared/planted", false}, {"shared/chain", false}, {"shared/to-own/notes.txt", false},
+      {"shared/mine", true},     {"shared/roots", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string notes = folder.write("own/notes.txt", "notes");
+    ASSERT_EQ(0, chown(notes.c_str(), kSaver, kSaver));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setresgid(kSaver, kSaver, kSaver) != 0 ||
+          setresuid(kSaver, kSaver, kSaver) != 0) {
+        _exit(100);
+      }
+      if (access(folder.file("shared").c_str(), W_OK | X_OK) != 0) _exit(101);
+      _exit(static_cast<int>(::replace(GetParam(), folder.file(c.path), "new")));
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101)
+      GTEST_SKIP() << "user " << kSaver << " cannot reach " << folder.path();
+    const FileReplacementStatus expected =
+        c.followed ? FileReplacementStatus::Ok : FileReplacementStatus::CannotOpen;
+    EXPECT_EQ(static_cast<int>(expected), WEXITSTATUS(status));
+    EXPECT_EQ(c.followed ? "new" : "notes", folder.read("own/notes.txt"));
+    EXPECT_EQ(std::set<std::string>{"notes.txt"}, namesIn(folder.file("own")));
+    EXPECT_EQ(shared, namesIn(folder.file("shared")));
+  }
+}
+
+// A link in a sticky folder that everyone may write to is followed only when the saving user or
+// the folder's owner owns it; elsewhere every link is followed. The modes are stat's, folder
+// type bits included; users 1001 (saving) and 1002 (another), root 0.
+TEST(FileReplacementLinks, AFolderAndItsLinkDecideWhetherASaveFollowsIt) {
+  struct Case {
+    const char* what;
+    unsigned folderMode, folderOwner, linkOwner, savingUser;
+    bool followed;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"planted in /tmp by another user",       S_IFDIR | 01777, 0,    1002, 1001, false},
+      {"planted in /tmp, saved by root",        S_IFDIR | 01777, 0,    1002, 0,    false},
+      {"planted in another's shared folder",    S_IFDIR | 01777, 1003, 1002, 1001, false},
+      {"sticky, writable by others alone",      S_IFDIR | 01757, 0,    1002, 1001, false},
+      {"the saving user's own link in /tmp",    S_IFDIR | 01777, 0,    1001, 1001, true},
+      {"the folder owner's link",               S_IFDIR | 01777, 1003, 1003, 1001, true},
+      {"root's link in root's /tmp",            S_IFDIR | 01777, 0,    0,    1001, true},
+      {"world-writable, not sticky",            S_IFDIR | 00777, 0,    1002, 1001, true},
+      {"sticky, writable by its group only",    S_IFDIR | 01770, 0,    1002, 1001, true},
+      {"sticky, writable by its owner only",    S_IFDIR | 01755, 0,    1002, 1001, true},
+      {"a plain folder of a third user",        S_IFDIR | 00755, 1003, 1002, 1001, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.followed,
+              krx_platform::mayFollowLink(c.folderMode, c.folderOwner, c.linkOwner, c.savingUser))
+        << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, FileReplacement, testing::Values(Form::Whole, Form::Streamed),

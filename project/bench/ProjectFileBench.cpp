@@ -3,7 +3,8 @@
 // temporary folder (also $TMPDIR, where the embedded databases pass). Each iteration times both,
 // alternating which goes first; the counters give milliseconds per run of each and
 // project_over_databases (the goal: at most 1.5, the pass through the temporary file costing a
-// copy, not a second trip through the disk).
+// copy, not a second trip through the disk). Both sides flush what they save to the disk; the
+// project's temporary database files, in a scratch folder, are not flushed.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -31,6 +31,7 @@
 #include "ProjectFileFormat.h"
 #include "krx520_interface_project_lib/LogData.h"
 #include "krx520_interface_project_lib/ProjectLibException.h"
+#include "platform/FileReplacement.h"
 #include "platform/LittleEndian.h"
 #include "platform/ReadingFile.h"
 #include "swatchbank/ColorDatabaseException.h"
@@ -59,6 +60,9 @@ class PrivateTemporaryFolder {
     }
     folder_ = pattern;
     file_ = folder_ + "/" + kDatabaseFileName;
+    // The database file lives no longer than the save or load: the database library's save
+    // into it skips the flushes that make a saved file survive a power cut.
+    krx_platform::markScratchFolder(pattern);
   }
   ~PrivateTemporaryFolder() {
     // It holds the database file alone unless a step failed on the way.

@@ -19,6 +19,7 @@
 #include "CountingDatabase.h"
 #include "ProjectTestSupport.h"
 #include "krx520_interface_project_lib/LogData.h"
+#include "platform/FileReplacement.h"
 #include "swatchbank/ColorDatabaseException.h"
 
 using namespace krx520_interface_project_lib;
@@ -559,6 +560,37 @@ TEST(ProjectRecordFormat, AFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(0640u, info.st_mode & 0777);
   }
   EXPECT_EQ(std::set<std::string>{"keep.kpj"}, tmp.entries());
+}
+
+// A database whose saveToFile tells whether it writes into a scratch folder, whose files are not
+// flushed to the disk; it writes an empty database there.
+class ScratchCheckingDatabase final : public CountingDatabase {
+ public:
+  ScratchCheckingDatabase(std::vector<std::string>& ended, std::vector<bool>& scratch)
+      : CountingDatabase("checking", ended), scratch_(scratch) {}
+  void saveToFile(const char* path) override {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    scratch_.push_back(krx_platform::isScratchFolder(folder.c_str()));
+    std::ofstream(path, std::ios::binary) << emptyDatabaseFile();
+  }
+
+ private:
+  std::vector<bool>& scratch_;
+};
+
+// The database file of a save lives no longer than the save: it is made in a scratch folder, so
+// that it is not flushed to the disk as the project file is.
+TEST(ProjectRecordFormat, TheTemporaryDatabaseFileIsNotFlushed) {
+  PrivateTmpdir tmp;
+  std::vector<std::string> ended;
+  std::vector<bool> scratch;
+  {
+    LogData d;
+    d.measureDatabase = shareColorDatabase(new ScratchCheckingDatabase(ended, scratch));
+    d.saveToFile(tmp.file("p.kpj").c_str());
+  }
+  EXPECT_EQ(std::vector<bool>{true}, scratch);
+  EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
 }
 
 TEST(ProjectRecordFormat, TemporaryPathsAndFileSizes) {
