@@ -1,96 +1,94 @@
 #include "ReportPictures.h"
 
-#include <png.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <stdexcept>
-#include <vector>
+#include <optional>
+#include <utility>
 
-#include "platform/ReadingFile.h"
+#include "PngPicture.h"
 
 namespace krx520_report_manager {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& path, const std::string& why) {
-  throw std::runtime_error("Picture \"" + path + "\" can't be placed in the report: " + why);
-}
-
-bool exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
-}
-
-constexpr long long kLargestPictureFile = 64LL << 20;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+struct DescriptorCloser {
+  int fd;
+  ~DescriptorCloser() { ::close(fd); }
 };
 
-std::vector<unsigned char> readPicture(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(krx_platform::openForReading(path.c_str(), "rb"));
-  if (!file) refuse(path, "it can't be opened (a folder, or no permission)");
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) == 0 && info.st_size > kLargestPictureFile) {
-    refuse(path, "it is larger than " + std::to_string(kLargestPictureFile >> 20) + " MB");
+// The bytes of the picture file at `path`, or nothing when no file is there.
+std::optional<std::vector<unsigned char>> readPicture(const std::string& path) {
+  // Opened without waiting, so that a FIFO or a device at the path is refused at once below
+  // instead of holding the report up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return std::nullopt;
+    refusePicture(path, std::string("it can't be opened (") + std::strerror(errno) + ")");
   }
+  const DescriptorCloser closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    refusePicture(path, std::string("it can't be read (") + std::strerror(errno) + ")");
+  }
+  if (S_ISDIR(info.st_mode)) refusePicture(path, "it is a folder, not a file");
+  if (!S_ISREG(info.st_mode)) refusePicture(path, "it is not a regular file");
+
+  // A file that says it is larger is refused unread; the limit holds on what is read as well,
+  // for a file that grows meanwhile.
+  const std::string tooLarge =
+      "it is larger than " + std::to_string(kLargestPictureFile >> 20) + " MiB";
+  if (info.st_size > static_cast<off_t>(kLargestPictureFile)) refusePicture(path, tooLarge);
   std::vector<unsigned char> bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
   unsigned char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      refusePicture(path, std::string("it can't be read (") + std::strerror(errno) + ")");
+    }
+    if (bytes.size() + static_cast<std::size_t>(got) > kLargestPictureFile) {
+      refusePicture(path, tooLarge);
+    }
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
-  if (std::ferror(file.get())) refuse(path, "it can't be read");
   return bytes;
-}
-
-struct ImageFreer {
-  void operator()(png_image* image) const { png_image_free(image); }
-};
-
-// Decodes the whole picture with libpng, so that any damage shows here and not inside libharu.
-void checkPng(const std::string& path, const std::vector<unsigned char>& bytes) {
-  constexpr std::size_t kSignatureSize = 8;
-  // The header chunk comes first: 8 signature bytes, its length and type, then width, height,
-  // bit depth, color type, compression, filter and, at byte 28, the interlace method.
-  constexpr std::size_t kInterlaceAt = 28;
-  if (bytes.size() < kSignatureSize || png_sig_cmp(bytes.data(), 0, kSignatureSize) != 0) {
-    refuse(path, "it is not a PNG picture");
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::unique_ptr<png_image, ImageFreer> freer(&image);
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    refuse(path, std::string("the PNG picture is damaged (") + image.message + ")");
-  }
-  if (bytes.size() <= kInterlaceAt || bytes[kInterlaceAt] != 0) {
-    refuse(path, "interlaced PNG pictures are not supported");
-  }
-  if (image.width > kLargestPictureSide || image.height > kLargestPictureSide) {
-    refuse(path, "it is larger than " + std::to_string(kLargestPictureSide) + " pixels a side");
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    refuse(path, std::string("the PNG picture is damaged (") + image.message + ")");
-  }
 }
 
 }  // namespace
 
-HPDF_Image loadPicture(PdfDocument& document, const std::string& path) {
-  if (!exists(path)) return nullptr;
-  const std::vector<unsigned char> bytes = readPicture(path);
-  checkPng(path, bytes);
-  HPDF_Image image =
-      HPDF_LoadPngImageFromMem(document.get(), bytes.data(), static_cast<HPDF_UINT>(bytes.size()));
-  document.check("placing picture \"" + path + "\"");
-  if (image == nullptr) refuse(path, "the PDF library can't place it");
+HPDF_Image placePicture(PdfDocument& document, const std::string& path,
+                        std::vector<unsigned char> bytes) {
+  PngPixels pixels = decodePng(path, bytes);
+  // From here on only the pixels are needed, and then only until the document has its copy.
+  std::vector<unsigned char>().swap(bytes);
+  const std::string doing = "placing picture \"" + path + "\"";
+  HPDF_Image image = HPDF_LoadRawImageFromMem(
+      document.get(), pixels.color.data(), pixels.width, pixels.height,
+      pixels.colorChannels == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
+  document.check(doing);
+  if (image == nullptr) refusePicture(path, "the PDF library can't place it");
+  std::vector<unsigned char>().swap(pixels.color);  // the document has its own copy
+  if (!pixels.alpha.empty()) {
+    HPDF_Image mask = HPDF_LoadRawImageFromMem(document.get(), pixels.alpha.data(), pixels.width,
+                                               pixels.height, HPDF_CS_DEVICE_GRAY, 8);
+    document.check(doing);
+    if (mask == nullptr) refusePicture(path, "the PDF library can't place its transparency");
+    HPDF_Image_AddSMask(image, mask);
+    document.check(doing);
+  }
   return image;
+}
+
+HPDF_Image loadPicture(PdfDocument& document, const std::string& path) {
+  std::optional<std::vector<unsigned char>> bytes = readPicture(path);
+  if (!bytes) return nullptr;
+  return placePicture(document, path, std::move(*bytes));
 }
 
 }  // namespace krx520_report_manager

@@ -1,8 +1,7 @@
 // The PDF report read back by independent tools: qpdf checks its structure, poppler extracts
-// its text, pages and pictures. Pictures are written here with libpng directly.
+// its text, pages and pictures. Pictures are written with libpng directly (TestPictures.h).
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cmath>
@@ -13,60 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "blendstore/ColorFormula.h"
-#include "huemetry/Colors.h"
 #include "krx520_report_manager/FormulationReport.h"
 #include "krx_testing/TemporaryFolder.h"
+#include "krx_testing/krx520_report_manager/ReportTestSupport.h"
+#include "krx_testing/krx520_report_manager/TestPictures.h"
 
 namespace {
 
-const std::string kToolFolder =
-    "C:\\Users\\Public\\Documents\\Zelquor\\KRX52x Software Suite\\ini\\formulation\\";
-
-// Output of a command and its exit status.
-struct Run {
-  std::string output;
-  int status;
-};
-
-Run run(const std::string& command) {
-  Run result{"", -1};
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  result.status = pclose(pipe);
-  return result;
-}
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-void requireTools() {
-  for (const char* tool : {QPDF_PROGRAM, PDFTOTEXT_PROGRAM, PDFINFO_PROGRAM, PDFIMAGES_PROGRAM}) {
-    ASSERT_TRUE(std::string(tool).find("NOTFOUND") == std::string::npos && *tool != '\0')
-        << "qpdf and poppler-utils are needed: run scripts/setup.sh";
-  }
-}
-
-void expectValidPdf(const std::string& pdf) {
-  const Run check = run(std::string(QPDF_PROGRAM) + " --check " + quoted(pdf));
-  EXPECT_EQ(0, check.status) << check.output;
-  const Run info = run(std::string(PDFINFO_PROGRAM) + " " + quoted(pdf));
-  EXPECT_NE(std::string::npos, info.output.find("Pages:           1")) << info.output;
-  EXPECT_NE(std::string::npos, info.output.find("(A4)")) << info.output;
-}
-
-std::string textOf(const std::string& pdf) {
-  return run(std::string(PDFTOTEXT_PROGRAM) + " -raw " + quoted(pdf) + " -").output;
-}
-
-int imageCount(const std::string& pdf) {
-  const Run list = run(std::string(PDFIMAGES_PROGRAM) + " -list " + quoted(pdf));
-  int lines = 0;
-  for (char c : list.output) lines += c == '\n';
-  return lines - 2;  // two heading lines
-}
+using report_test::expectValidPdf;
+using report_test::imageCount;
+using report_test::kColor;
+using report_test::kIngredientColors;
+using report_test::kToolFolder;
+using report_test::kToolLogos;
+using report_test::paintFormula;
+using report_test::quoted;
+using report_test::requireTools;
+using report_test::run;
+using report_test::textOf;
 
 // Every fill color set in the page, from the uncompressed page content ("r g b rg").
 std::vector<std::array<double, 3>> fillColorsOf(const std::string& pdf,
@@ -103,54 +66,21 @@ bool hasFill(const std::vector<std::array<double, 3>>& fills, double r, double g
   return false;
 }
 
-// An 8-bit RGB picture, written with libpng.
-void writePng(const std::string& path, int width, int height, bool interlaced) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, file);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  std::vector<png_byte> row(3 * width);
-  for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < 3 * width; ++x) row[x] = static_cast<png_byte>(x * 7 + y * 3);
-      png_write_row(png, row.data());
-    }
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+// An 8-bit RGB picture of `width` x `height`, written with libpng.
+std::string rgbPicture(unsigned width, unsigned height) {
+  report_test::PngSpec spec;
+  spec.width = width;
+  spec.height = height;
+  for (unsigned i = 0; i < 3 * width * height; ++i) spec.samples.push_back((i * 7) % 256);
+  return report_test::pngBytes(spec);
 }
-
-blendstore::ColorFormula paintFormula() {
-  blendstore::ColorFormula formula;
-  formula.product = "Wall paint";
-  formula.quantity = 2.5;
-  formula.ingredients = {{"Titanium white", 3}, {"Red oxide", 0.25}, {"Ultramarine, blue", 12.5}};
-  return formula;
-}
-
-const std::vector<huemetry::ColorRGB> kIngredientColors = {
-    {255, 255, 255, huemetry::RGB_SPACE_SRGB},
-    {153, 51, 0, huemetry::RGB_SPACE_SRGB},
-    {-20, 0, 300, huemetry::RGB_SPACE_SRGB}};  // out of gamut: clipped
-
-const std::vector<std::string> kToolLogos = {kToolFolder + "logo\\logoHeader.png",
-                                             kToolFolder + "logo\\logoFooter.png"};
-
-const huemetry::ColorLab kColor(50, 20, -30, huemetry::ColorIlluminantObserver());
 
 }  // namespace
 
 TEST(FormulationReport, OnePageWithEveryNameAmountPictureAndColor) {
   requireTools();
   krx_testing::TemporaryFolder folder;
-  writePng(folder.file("paint.png"), 40, 30, false);
+  folder.write("paint.png", rgbPicture(40, 30));
   const std::string pdf = folder.file("report.pdf");
   krx520_report_manager::FormulationReport report;
   report.saveToFile(pdf, "Shop database", "COLOR 042", kColor, paintFormula(),
@@ -178,38 +108,45 @@ TEST(FormulationReport, OnePageWithEveryNameAmountPictureAndColor) {
 TEST(FormulationReport, MissingPicturesBecomeFramesWithTheirNames) {
   requireTools();
   krx_testing::TemporaryFolder folder;
-  const std::string pdf = folder.file("report.pdf");
-  krx520_report_manager::FormulationReport report;
-  report.saveToFile(pdf, "db", "c", kColor, paintFormula(),
-                    kToolFolder + "prodotti\\Wall paint.png", kIngredientColors,
-                    {folder.file("noHeader.png"), folder.file("noFooter.png")}, "images\\");
-  expectValidPdf(pdf);
-  const std::string text = textOf(pdf);
-  for (const char* name : {"Wall paint.png", "noHeader.png", "noFooter.png"}) {
-    EXPECT_NE(std::string::npos, text.find(name)) << name << " in:\n" << text;
+  // A product name longer than a file name may be (255 bytes) makes a picture path that the
+  // file system can't hold: no picture is there either.
+  const std::string longName(300, 'p');
+  for (const std::string& product : {std::string("Wall paint"), longName}) {
+    SCOPED_TRACE(product.substr(0, 20));
+    const std::string pdf = folder.file("report.pdf");
+    krx520_report_manager::FormulationReport report;
+    report.saveToFile(pdf, "db", "c", kColor, paintFormula(),
+                      kToolFolder + "prodotti\\" + product + ".png", kIngredientColors,
+                      {folder.file("noHeader.png"), folder.file("noFooter.png")}, "images\\");
+    expectValidPdf(pdf);
+    const std::string text = textOf(pdf);
+    const std::string shownName = product == longName ? "ppppppppppppppp" : "Wall paint.png";
+    for (const std::string& name :
+         {shownName, std::string("noHeader.png"), std::string("noFooter.png")}) {
+      EXPECT_NE(std::string::npos, text.find(name)) << name << " in:\n" << text;
+    }
+    EXPECT_EQ(0, imageCount(pdf));
   }
-  EXPECT_EQ(0, imageCount(pdf));
 }
 
 TEST(FormulationReport, BadPicturesFailCleanlyAndLeaveNoFile) {
   krx_testing::TemporaryFolder folder;
-  writePng(folder.file("interlaced.png"), 20, 20, true);
-  writePng(folder.file("good.png"), 20, 20, false);
-  std::string damaged = folder.read("good.png");
+  const std::string good = rgbPicture(20, 20);
+  folder.write("good.png", good);
+  std::string damaged = good;
   damaged[damaged.size() / 2] ^= 0x55;  // inside the image data: its checksum fails
   folder.write("damaged.png", damaged);
-  folder.write("cut.png", folder.read("good.png").substr(0, 40));
+  folder.write("cut.png", good.substr(0, 40));
   folder.write("text.png", "not a picture\n");
   std::filesystem::create_directory(folder.file("folder.png"));
 
   const struct {
     const char* picture;
     const char* why;
-  } cases[] = {{"interlaced.png", "interlaced"},
-               {"damaged.png", "damaged"},
+  } cases[] = {{"damaged.png", "damaged"},
                {"cut.png", "damaged"},
                {"text.png", "not a PNG"},
-               {"folder.png", "can't be opened"}};
+               {"folder.png", "a folder"}};
   krx520_report_manager::FormulationReport report;
   for (const auto& row : cases) {
     SCOPED_TRACE(row.picture);
@@ -240,7 +177,7 @@ TEST(FormulationReport, BadPicturesFailCleanlyAndLeaveNoFile) {
     (void)entry;
     ++files;
   }
-  EXPECT_EQ(7, files);  // the five pictures and the folder above, and earlier.pdf
+  EXPECT_EQ(6, files);  // the four pictures and the folder above, and earlier.pdf
 }
 
 TEST(FormulationReport, RefusesPathsOutOfItsImagesFolderAndMismatchedArguments) {

@@ -205,20 +205,28 @@ TEST(ModesEndToEnd, ModeTwoOnAnEmptyDatabaseEndsInTheTopLevelHandler) {
   expectSameDatabase(loaded(folder.file("output.bin")), empty);
 }
 
-TEST(ModesEndToEnd, ModeTwoReportsAReportThatCannotBeWritten) {
-  krx_testing::TemporaryFolder folder;
-  // A product picture path that leads out of the report's picture folder is refused.
+// A database of one color, mid gray under D65/2 degree, with one formula of `product`.
+blendstore::FormulationDatabase oneFormulaDatabase(const std::string& colorName,
+                                                   const std::string& product) {
   blendstore::FormulationDatabase database;
   blendstore::ColorFormula formula;
-  formula.product = "..\\..\\..\\..\\outside";
+  formula.product = product;
   formula.quantity = 1;
   formula.ingredients = {{"White", 2}};
   database.addFormulatedColor(
-      "Escape",
+      colorName,
       huemetry::ColorLab(
           50, 0, 0,
           huemetry::ColorIlluminantObserver(huemetry::ILLUMINANT_D65, huemetry::OBSERVER_2_DEG)),
       formula);
+  return database;
+}
+
+TEST(ModesEndToEnd, ModeTwoReportsAReportThatCannotBeWritten) {
+  krx_testing::TemporaryFolder folder;
+  // A product picture path that leads out of the report's picture folder is refused.
+  const blendstore::FormulationDatabase database =
+      oneFormulaDatabase("Escape", "..\\..\\..\\..\\outside");
   database.saveToFile(folder.file("escape.bin"));
 
   const ChildResult result = runTool(folder, {"-m", "2", "escape.bin"});
@@ -227,6 +235,21 @@ TEST(ModesEndToEnd, ModeTwoReportsAReportThatCannotBeWritten) {
   EXPECT_EQ(result.out.substr(0, head.size()), head);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_FALSE(std::filesystem::exists(folder.file("output.pdf")));
+}
+
+TEST(ModesEndToEnd, ModeTwoDrawsAProductPictureTheFileSystemCannotNameAsAFrame) {
+  krx_testing::TemporaryFolder folder;
+  // The picture's file name, the product name and ".png", is longer than a file name may be.
+  const blendstore::FormulationDatabase database =
+      oneFormulaDatabase("Long", std::string(252, 'P'));
+  database.saveToFile(folder.file("long.bin"));
+
+  const ChildResult result = runTool(folder, {"-m", "2", "long.bin"});
+  EXPECT_EQ(result.out, kBanner + printed(database) + "Test PDF save of fixed formula\n");
+  ASSERT_EQ(result.exitCode, 0);
+  EXPECT_EQ(tool_test::runProgram("qpdf", folder.path(), {"--check", "output.pdf"}).exitCode, 0);
+  const ChildResult text = tool_test::runProgram("pdftotext", folder.path(), {"output.pdf", "-"});
+  EXPECT_NE(text.out.find("PPPPPPPPPP"), std::string::npos) << text.out;
 }
 
 }  // namespace

@@ -23,10 +23,23 @@ class KRX520REPORT_EXPORT FormulationReport {
   // the report library's own images folder (<prefix>/share/KRX520Report/formulation/ once
   // installed), the backslashes after that prefix separating folders; any other path is taken
   // as it is. A product picture that would lead outside the images folder is refused. A
-  // picture file that does not exist is drawn as an empty frame with its file name; one that
-  // exists but is no PNG that can be placed (an interlaced PNG, say) throws. `imagesFolder` is
-  // accepted for the tool's sake and not needed. `ingredientColors` holds one sRGB color per
-  // ingredient, in order; `logoPaths` the header logo, then the footer logo.
+  // picture file that does not exist, or whose path is longer than the file system can hold
+  // (a very long product name), is drawn as an empty frame with its file name.
+  //
+  // Pictures are PNG files of any color type and bit depth, interlaced or not, decoded with
+  // libpng and placed with their transparency (an alpha channel or a tRNS chunk); faults that
+  // libpng reads past with a warning, such as a damaged ancillary chunk, leave the picture
+  // placed as libpng reads it. A picture file that exists is refused with a std::exception
+  // naming it, without waiting on it, when it is not a regular file (a folder, a FIFO, a
+  // device), is larger than 64 MiB, declares more than 16,777,216 pixels (4096 x 4096; a
+  // 4000 x 3000 photo fits) or more than 16,384 pixels a side (both checked from its header,
+  // before decoding), or can't be decoded by libpng. A picture at the pixel limit whose
+  // pixels compress worst (noise) takes about 3 s of one core and at most 175 MB of memory to
+  // place and write; a report with three of them, about 9 s and 510 MB, and it makes a
+  // 150 MB PDF.
+  //
+  // `imagesFolder` is accepted for the tool's sake and not needed. `ingredientColors` holds
+  // one sRGB color per ingredient, in order; `logoPaths` the header logo, then the footer logo.
   //
   // Every failure is a std::exception; the report is written to a temporary file beside
   // `pdfPath` and renamed into place, so a failure leaves no PDF behind and any previous file

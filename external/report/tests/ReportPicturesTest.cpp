@@ -1,0 +1,414 @@
+// The report's pictures read back by poppler's pdfimages: PNG pictures of every color type and
+// bit depth, with and without a tRNS chunk, interlaced or not, and with the faults that libpng
+// reads past with a warning, each placed with its pixels and its transparency; pictures that
+// can't be placed refused at once, naming the file. The pictures and the pixels they must show
+// come from TestPictures.h, written apart from the report's code.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "krx520_report_manager/FormulationReport.h"
+#include "krx_testing/TemporaryFolder.h"
+#include "krx_testing/krx520_report_manager/ReportTestSupport.h"
+#include "krx_testing/krx520_report_manager/TestPictures.h"
+
+namespace {
+
+using report_test::kColor;
+using report_test::kIngredientColors;
+using report_test::paintFormula;
+using report_test::PngSpec;
+using report_test::Shown;
+
+constexpr unsigned kWidth = 9, kHeight = 7;  // odd sizes: every interlace pass holds pixels
+
+// A sample of `depth` bits for channel `c` of pixel (x, y). Below 8 bits every value turns
+// up; at 8 and 16 bits the 8-bit level stays below 200, and a 16-bit sample is level * 257 + 50,
+// which its high byte and a rounded scaling both take back to the level, but its low byte not.
+std::uint16_t sampleAt(unsigned x, unsigned y, unsigned c, int depth) {
+  if (depth < 8) return static_cast<std::uint16_t>((x + 3 * y + c) % (1u << depth));
+  const unsigned level = (x * 29 + y * 11 + c * 67) % 200;
+  return static_cast<std::uint16_t>(depth == 16 ? level * 257 + 50 : level);
+}
+
+// A picture of `colorType` at `depth`. With `transparent`, a tRNS chunk: for gray and RGB the
+// color of pixel (1, 1), for a palette alphas 0, 128 and 200 for its first entries (all but
+// the last, three at most).
+PngSpec testPicture(int colorType, int depth, bool transparent, bool interlaced) {
+  PngSpec spec;
+  spec.colorType = colorType;
+  spec.bitDepth = depth;
+  spec.interlaced = interlaced;
+  spec.width = kWidth;
+  spec.height = kHeight;
+  const unsigned channels = report_test::channelsOf(colorType);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    const unsigned entries = depth == 1 ? 2 : depth == 2 ? 4 : depth == 4 ? 12 : 40;
+    for (unsigned i = 0; i < entries; ++i) {
+      spec.palette.push_back({static_cast<png_byte>(i * 37 % 256),
+                              static_cast<png_byte>(i * 91 % 256),
+                              static_cast<png_byte>((i * 53 + 17) % 256)});
+    }
+    for (unsigned y = 0; y < kHeight; ++y) {
+      for (unsigned x = 0; x < kWidth; ++x) spec.samples.push_back((x + 3 * y) % entries);
+    }
+    if (transparent) {
+      const std::uint16_t alphas[] = {0, 128, 200};
+      spec.transparent.assign(alphas, alphas + std::min(3u, entries - 1));
+    }
+    return spec;
+  }
+  for (unsigned y = 0; y < kHeight; ++y) {
+    for (unsigned x = 0; x < kWidth; ++x) {
+      for (unsigned c = 0; c < channels; ++c) spec.samples.push_back(sampleAt(x, y, c, depth));
+    }
+  }
+  if (transparent) {
+    const std::size_t first = (kWidth + 1) * channels;  // pixel (1, 1)
+    spec.transparent.assign(spec.samples.begin() + first, spec.samples.begin() + first + channels);
+  }
+  return spec;
+}
+
+std::vector<std::string> tokensOf(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> tokens;
+  for (std::string token; in >> token;) tokens.push_back(token);
+  return tokens;
+}
+
+// The 8-bit samples of a PNG file written by pdfimages, as RGB or as gray.
+std::vector<std::uint8_t> samplesOf(const std::string& path, bool gray) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return {};
+  }
+  image.format = gray ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> samples(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  return samples;
+}
+
+// The pictures of the report at `pdf` as pdfimages extracts them, in the order they are
+// drawn: each picture's pixels as RGB, and its soft mask when it has one.
+std::vector<Shown> placedPictures(const std::string& pdf,
+                                  const krx_testing::TemporaryFolder& folder) {
+  const std::string prefix = folder.file("extracted");
+  const report_test::Run extract =
+      report_test::run(std::string(PDFIMAGES_PROGRAM) + " -png " + report_test::quoted(pdf) + " " +
+                       report_test::quoted(prefix));
+  EXPECT_EQ(0, extract.status) << extract.output;
+  std::vector<Shown> pictures;
+  for (const std::string& line : report_test::imageList(pdf)) {
+    const std::vector<std::string> row = tokensOf(line);  // page num type width height ...
+    if (row.size() < 5) {
+      ADD_FAILURE() << "pdfimages listed: " << line;
+      continue;
+    }
+    char file[32];
+    std::snprintf(file, sizeof file, "-%03d.png", std::stoi(row[1]));
+    EXPECT_EQ(std::to_string(kWidth) + " " + std::to_string(kHeight), row[3] + " " + row[4]);
+    if (row[2] == "smask" && !pictures.empty()) {
+      pictures.back().alpha = samplesOf(prefix + file, true);
+    } else {
+      EXPECT_EQ("image", row[2]) << line;
+      pictures.push_back({samplesOf(prefix + file, false), {}});
+    }
+  }
+  return pictures;
+}
+
+// Places up to three pictures in one report, as header logo, product picture and footer logo
+// (the order they are drawn in), and checks that the file is sound and that each shows the
+// pixels and the transparency `shown` says.
+void expectPlaced(const std::vector<std::pair<std::string, Shown>>& pictures) {
+  ASSERT_LE(pictures.size(), 3u);
+  krx_testing::TemporaryFolder folder;
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string name = "picture" + std::to_string(i) + ".png";
+    paths.push_back(i < pictures.size() ? folder.write(name, pictures[i].first)
+                                        : folder.file(name));  // none: a frame
+  }
+  const std::string pdf = folder.file("report.pdf");
+  krx520_report_manager::FormulationReport().saveToFile(pdf, "db", "c", kColor, paintFormula(),
+                                                        paths[1], kIngredientColors,
+                                                        {paths[0], paths[2]}, "images\\");
+  report_test::expectSoundStructure(pdf);
+  const std::vector<Shown> placed = placedPictures(pdf, folder);
+  ASSERT_EQ(pictures.size(), placed.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE("picture " + std::to_string(i));
+    EXPECT_EQ(pictures[i].second.rgb, placed[i].rgb);
+    EXPECT_EQ(pictures[i].second.alpha, placed[i].alpha);
+  }
+}
+
+struct ColorTypeCase {
+  const char* name;
+  int colorType;
+  std::vector<int> depths;  // every depth the PNG specification allows for the type
+  bool tRNS;                // whether a tRNS chunk is allowed
+};
+
+void PrintTo(const ColorTypeCase& type, std::ostream* out) { *out << type.name; }
+
+class EveryColorType : public testing::TestWithParam<ColorTypeCase> {};
+
+TEST_P(EveryColorType, PlacedWithItsPixelsAndTransparencyAtEveryDepth) {
+  report_test::requireTools();
+  const ColorTypeCase& type = GetParam();
+  std::vector<std::pair<std::string, Shown>> pictures;
+  std::vector<std::string> names;
+  for (int depth : type.depths) {
+    for (bool transparent : {false, true}) {
+      if (transparent && !type.tRNS) continue;
+      for (bool interlaced : {false, true}) {
+        const PngSpec spec = testPicture(type.colorType, depth, transparent, interlaced);
+        pictures.emplace_back(report_test::pngBytes(spec), report_test::shownBy(spec));
+        names.push_back(std::to_string(depth) + " bits" + (transparent ? ", tRNS" : "") +
+                        (interlaced ? ", interlaced" : ""));
+      }
+    }
+  }
+  for (std::size_t first = 0; first < pictures.size(); first += 3) {
+    const std::size_t end = std::min(first + 3, pictures.size());
+    SCOPED_TRACE(names[first] + " and on");
+    expectPlaced({pictures.begin() + first, pictures.begin() + end});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReportPictures, EveryColorType,
+    testing::Values(ColorTypeCase{"Gray", PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}, true},
+                    ColorTypeCase{"Rgb", PNG_COLOR_TYPE_RGB, {8, 16}, true},
+                    ColorTypeCase{"Palette", PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}, true},
+                    ColorTypeCase{"GrayAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}, false},
+                    ColorTypeCase{"RgbAlpha", PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}, false}),
+    [](const testing::TestParamInfo<ColorTypeCase>& info) { return info.param.name; });
+
+// The rows of an 8-bit picture as bytes, without filter bytes.
+std::vector<std::string> rowsOf(const PngSpec& spec) {
+  const std::size_t perRow = spec.width * report_test::channelsOf(spec.colorType);
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < spec.samples.size(); at += perRow) {
+    rows.emplace_back(spec.samples.begin() + at, spec.samples.begin() + at + perRow);
+  }
+  return rows;
+}
+
+TEST(ReportPictures, FaultsLibpngReadsPastLeaveThePicturePlacedAsLibpngReadsIt) {
+  report_test::requireTools();
+  using report_test::chunk;
+  using report_test::withChunksBeforeImageData;
+  const PngSpec rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
+  const PngSpec rgba = testPicture(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false);
+  const PngSpec palette = testPicture(PNG_COLOR_TYPE_PALETTE, 2, false, false);  // 4 entries
+  const std::string resolution =
+      report_test::bigEndian32(2835) + report_test::bigEndian32(2835) + '\x01';
+  std::vector<std::string> extraRow = rowsOf(rgb);
+  extraRow.push_back(extraRow.back());
+  const struct {
+    const char* fault;
+    std::string bytes;
+    const PngSpec& shows;  // tRNS chunks that do not fit are dropped
+  } cases[] = {
+      {"a text chunk whose CRC fails",
+       withChunksBeforeImageData(report_test::pngBytes(rgb),
+                                 chunk("tEXt", std::string("Comment\0damaged", 15), false)),
+       rgb},
+      {"two pHYs chunks",
+       withChunksBeforeImageData(report_test::pngBytes(rgb),
+                                 chunk("pHYs", resolution) + chunk("pHYs", resolution)),
+       rgb},
+      {"gAMA 0",
+       withChunksBeforeImageData(report_test::pngBytes(rgb), chunk("gAMA", std::string(4, '\0'))),
+       rgb},
+      {"an sRGB rendering intent of 9",
+       withChunksBeforeImageData(report_test::pngBytes(rgb), chunk("sRGB", "\x09")), rgb},
+      {"an iCCP profile that is no zlib stream",
+       withChunksBeforeImageData(report_test::pngBytes(rgb),
+                                 chunk("iCCP", std::string("broken\0\0not zlib", 16))),
+       rgb},
+      {"a row more image data than the picture holds",
+       report_test::handMadePng(kWidth, kHeight, PNG_COLOR_TYPE_RGB, extraRow), rgb},
+      {"RGBA with a tRNS chunk",
+       withChunksBeforeImageData(report_test::pngBytes(rgba), chunk("tRNS", std::string(6, '\1'))),
+       rgba},
+      {"a tRNS chunk longer than the palette",
+       withChunksBeforeImageData(report_test::pngBytes(palette),
+                                 chunk("tRNS", std::string(6, '\x80'))),
+       palette},
+  };
+  std::vector<std::pair<std::string, Shown>> pictures;
+  std::string names;
+  for (const auto& row : cases) {
+    pictures.emplace_back(row.bytes, report_test::shownBy(row.shows));
+    names += std::string(row.fault) + "; ";
+    if (pictures.size() == 3 || &row == &cases[std::size(cases) - 1]) {
+      SCOPED_TRACE(names);
+      expectPlaced(pictures);
+      pictures.clear();
+      names.clear();
+    }
+  }
+}
+
+// Chunks that make no part of the pixels are skipped unread: compressed text chunks that would
+// unpack to 316 MB leave the process's peak memory about where it was.
+TEST(ReportPictures, CompressedTextChunksAreSkippedUnread) {
+  report_test::requireTools();
+  std::string text;
+  {
+    const std::string plain(7900000, 'a');
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    text.assign(size, '\0');
+    compress(reinterpret_cast<Bytef*>(text.data()), &size,
+             reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()));
+    text.resize(size);
+  }
+  std::string chunks;
+  for (int i = 0; i < 40; ++i)
+    chunks += report_test::chunk("zTXt", std::string("Comment\0\0", 9) + text);
+  const PngSpec rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
+  const std::string picture =
+      report_test::withChunksBeforeImageData(report_test::pngBytes(rgb), chunks);
+
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  expectPlaced({{picture, report_test::shownBy(rgb)}});
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kB more at the peak";
+}
+
+// The text of the std::runtime_error that placing `picture` as the product picture throws.
+std::string refusalOf(const std::string& picture) {
+  krx_testing::TemporaryFolder out;
+  try {
+    krx520_report_manager::FormulationReport().saveToFile(
+        out.file("report.pdf"), "db", "c", kColor, paintFormula(), picture, kIngredientColors,
+        report_test::kToolLogos, "images\\");
+  } catch (const std::runtime_error& error) {
+    EXPECT_FALSE(std::filesystem::exists(out.file("report.pdf")));
+    return error.what();
+  }
+  ADD_FAILURE() << "made a report";
+  return "";
+}
+
+void expectRefused(const std::string& picture, const std::string& why) {
+  const std::string text = refusalOf(picture);
+  EXPECT_NE(std::string::npos, text.find("\"" + picture + "\"")) << text;
+  EXPECT_NE(std::string::npos, text.find(why)) << text;
+}
+
+TEST(ReportPictures, PicturesLibpngCannotDecodeAreRefusedNamingTheFile) {
+  krx_testing::TemporaryFolder folder;
+  using report_test::chunk;
+  using report_test::headerChunk;
+  using report_test::kPngSignature;
+  const PngSpec rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
+  const std::string whole = report_test::pngBytes(rgb);
+  std::vector<std::string> rows = rowsOf(rgb);
+  const std::vector<std::string> fewerRows(rows.begin(), rows.begin() + 3);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut.png", whole.substr(0, whole.size() - 20)},
+      {"fewer-rows.png", report_test::handMadePng(kWidth, kHeight, PNG_COLOR_TYPE_RGB, fewerRows)},
+      {"no-palette.png", report_test::handMadePng(kWidth, kHeight, PNG_COLOR_TYPE_PALETTE, rows)},
+      {"depth-3.png", kPngSignature + headerChunk(kWidth, kHeight, PNG_COLOR_TYPE_GRAY, 3) +
+                          chunk("IDAT", "x") + chunk("IEND", "")},
+      {"no-width.png", report_test::handMadePng(0, kHeight, PNG_COLOR_TYPE_RGB, {})},
+      {"not-zlib.png", kPngSignature + headerChunk(kWidth, kHeight, PNG_COLOR_TYPE_RGB) +
+                           chunk("IDAT", "not a zlib stream") + chunk("IEND", "")},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    expectRefused(folder.write(row.name, row.bytes), "the PNG picture is damaged");
+  }
+}
+
+TEST(ReportPictures, PixelLimitsAreCheckedFromTheHeaderBeforeDecoding) {
+  report_test::requireTools();
+  krx_testing::TemporaryFolder folder;
+  using report_test::handMadePng;
+  // Files of a few dozen bytes that declare more pixels than a picture may have; their image
+  // data is empty, so only a check made before decoding names the size.
+  expectRefused(folder.write("square.png", handMadePng(4097, 4096, PNG_COLOR_TYPE_GRAY, {})),
+                "4097 x 4096 pixels, more than the 16777216 pixels a picture may have");
+  expectRefused(folder.write("wide.png", handMadePng(16385, 1, PNG_COLOR_TYPE_GRAY, {})),
+                "larger than 16384 pixels a side");
+
+  // The largest square, and a 12-megapixel photo, are placed.
+  for (const auto& size : {std::pair<unsigned, unsigned>{4096, 4096}, {4000, 3000}}) {
+    PngSpec spec;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.bitDepth = 1;
+    spec.width = size.first;
+    spec.height = size.second;
+    spec.samples.assign(std::size_t{spec.width} * spec.height, 1);
+    const std::string picture = folder.write("large.png", report_test::pngBytes(spec));
+    const std::string pdf = folder.file("large.pdf");
+    krx520_report_manager::FormulationReport().saveToFile(
+        pdf, "db", "c", kColor, paintFormula(), picture, kIngredientColors,
+        {folder.file("none.png"), folder.file("none.png")}, "images\\");
+    report_test::expectSoundStructure(pdf);
+    const std::vector<std::string> list = report_test::imageList(pdf);
+    ASSERT_EQ(1u, list.size());
+    const std::vector<std::string> row = tokensOf(list[0]);
+    EXPECT_EQ(std::to_string(size.first) + " " + std::to_string(size.second),
+              row.at(3) + " " + row.at(4));
+  }
+}
+
+TEST(ReportPictures, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
+  krx_testing::TemporaryFolder folder;
+  const std::string fifo = folder.file("fifo.png");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string zeros = folder.file("zeros.png");
+  std::filesystem::create_symlink("/dev/zero", zeros);
+  // A file that says it is larger than the limit; it takes no room on the disk.
+  const std::string large = folder.write("large.png", "");
+  std::filesystem::resize_file(large, (std::uintmax_t{64} << 20) + 1);
+
+  // Should the FIFO's opening wait for a writer, one comes after a while, so that the test
+  // fails instead of hanging.
+  std::promise<void> done;
+  std::thread writer([&fifo, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  expectRefused(fifo, "it is not a regular file");
+  done.set_value();
+  writer.join();
+  expectRefused(zeros, "it is not a regular file");
+  expectRefused(large, "it is larger than 64 MiB");
+}
+
+}  // namespace
