@@ -242,8 +242,9 @@ void checkPresent(swatchbank::ColorDatabaseInterface* database) {
 }  // namespace
 
 void LogData::getFilePathInTempFolder(unsigned capacity, char* path, const char* fileName) {
-  if (path == nullptr || fileName == nullptr) {
-    throw ProjectLibException("Temporary file path too long");
+  if (path == nullptr) throw std::invalid_argument("getFilePathInTempFolder: path is null");
+  if (fileName == nullptr) {
+    throw std::invalid_argument("getFilePathInTempFolder: fileName is null");
   }
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || folder[0] == '\0') folder = "/tmp";

@@ -16,8 +16,8 @@ constexpr std::uint32_t kProjectMagic = 0x5A3B7391;
 constexpr std::size_t kHeaderSize = 4 + 16;  // the magic, then the writer's four version numbers
 
 // Reals are stored in thousandths, halves rounded upward: floor(value * 1000 + 0.5). A value
-// beyond the signed 32-bit range is stored saturated (+-2147483.647) and NaN as 0, so that no
-// display value can stop a project from being saved.
+// beyond the signed 32-bit range is stored saturated (2147483.647 at the high end, -2147483.648
+// at the low end) and NaN as 0, so that no display value can stop a project from being saved.
 inline std::int32_t toThousandths(double value) {
   const double scaled = std::floor(value * 1000.0 + 0.5);
   if (std::isnan(scaled)) return 0;

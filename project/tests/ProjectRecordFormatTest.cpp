@@ -572,6 +572,19 @@ TEST(ProjectRecordFormat, TemporaryPathsAndFileSizes) {
   EXPECT_EQ("Temporary file path too long", thrownText([&] {
               LogData::getFilePathInTempFolder(static_cast<unsigned>(exact - 1), path, "db.cdb");
             }));
+  // A null buffer or name is the caller's mistake, not a path too long: the text names it.
+  try {
+    LogData::getFilePathInTempFolder(sizeof path, nullptr, "db.cdb");
+    ADD_FAILURE() << "a null buffer was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(nullptr, std::strstr(e.what(), "path"));
+  }
+  try {
+    LogData::getFilePathInTempFolder(sizeof path, path, nullptr);
+    ADD_FAILURE() << "a null name was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(nullptr, std::strstr(e.what(), "fileName"));
+  }
   setenv("TMPDIR", "/var/tmp/", 1);
   LogData::getFilePathInTempFolder(sizeof path, path, "x");
   EXPECT_STREQ("/var/tmp/x", path);

@@ -259,7 +259,8 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   static int getFileSize(std::FILE* file);
   // Writes "<temporary folder>/<fileName>" into `path`, a buffer of `capacity` bytes; the
   // temporary folder is $TMPDIR, or /tmp when that is not set. Throws "Temporary file path too
-  // long" when the result and its zero do not fit.
+  // long" when the result and its zero do not fit, and std::invalid_argument naming `path` or
+  // `fileName` when it is null.
   static void getFilePathInTempFolder(unsigned capacity, char* path, const char* fileName);
 
   // The dump's form of a color, "(X, Y, Z, (illuminant, observer))" with four decimals.
