@@ -1,36 +1,27 @@
 // Embedded color databases. The database library reads and writes files by name only, so each
 // database passes through a file "db.cdb" in a temporary folder of its own: made with mode 0700
 // for one save or load, so that concurrent saves and loads never meet and no other user can
-// read the database (and its password) or plant a link there, and removed on every path.
-//
-// A load from a project on disk hands the bytes over through a pipe instead of a copy: "db.cdb"
-// is then a link to this process's reading end, and a thread moves the bytes from the project
-// file into the pipe while the database library reads them. Writing a copy to disk and dropping
-// it again costs more than the library's whole load of the same bytes.
+// read the database (and its password) or plant a link there, and removed on every path. A load
+// from a project on disk hands the bytes over through a pipe linked under that name instead of a
+// copy (pipe/DatabasePipe.h).
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "ProjectFileFormat.h"
 #include "krx520_interface_project_lib/LogData.h"
 #include "krx520_interface_project_lib/ProjectLibException.h"
+#include "pipe/DatabasePipe.h"
 #include "platform/LittleEndian.h"
 #include "platform/ReadingFile.h"
 #include "swatchbank/ColorDatabaseException.h"
@@ -41,13 +32,6 @@ namespace {
 
 constexpr char kDatabaseFileName[] = "db.cdb";
 constexpr std::size_t kCopyChunk = 1 << 20;
-
-// The embedded database file's layout, as far as its length goes: a 584-byte head holding the
-// signed 16-bit item count at offset 8, then 564 bytes an item and a 4-byte end marker.
-constexpr std::size_t kDatabaseHeadSize = 584;
-constexpr std::size_t kDatabaseCountOffset = 8;
-constexpr std::size_t kDatabaseItemSize = 564;
-constexpr std::size_t kDatabaseEndSize = 4;
 
 class PrivateTemporaryFolder {
  public:
@@ -116,124 +100,6 @@ class ClosedAtEnd {
  private:
   std::FILE* file_;
 };
-
-// True when the `size` bytes at `offset` of the file `source` hold every item their database
-// head counts. The database library measures a file against its count before it makes room for
-// the items, which it cannot do on a pipe: a database that fails this goes through a file.
-bool holdsItsItems(int source, off_t offset, std::uint32_t size) {
-  if (size < kDatabaseHeadSize + kDatabaseEndSize) return false;
-  unsigned char count[2];
-  if (pread(source, count, sizeof count, offset + kDatabaseCountOffset) != sizeof count) {
-    return false;
-  }
-  const std::int16_t items = krx_platform::LittleEndianReader(count).i16();
-  if (items < 0) return false;
-  const std::size_t needed =
-      kDatabaseHeadSize + kDatabaseItemSize * static_cast<std::size_t>(items) + kDatabaseEndSize;
-  return needed <= size;
-}
-
-// Moves `size` bytes of the file `source` from `offset` into the pipe `sink` and closes it, so
-// that the reader sees the end. The bytes go over as references to the file's cached pages
-// where the file system can hand them out, else through a buffer. A reader that stops early
-// ends the moving (EPIPE; the SIGPIPE that comes with it is blocked in this thread alone).
-// False when the file gives fewer bytes than `size`.
-bool feedPipe(int source, off_t offset, std::uint32_t size, int sink) {
-  sigset_t brokenPipe;
-  sigemptyset(&brokenPipe);
-  sigaddset(&brokenPipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-
-  bool complete = true;
-  bool spliced = true;
-  std::unique_ptr<unsigned char[]> chunk;
-  for (std::uint32_t left = size; left > 0;) {
-    ssize_t moved;
-    if (spliced) {
-      loff_t at = offset;
-      moved = splice(source, &at, sink, nullptr, left, SPLICE_F_MORE);
-      if (moved < 0 && errno == EINVAL) {
-        spliced = false;  // a file system that cannot hand out its pages
-        continue;
-      }
-    } else {
-      if (chunk == nullptr) chunk.reset(new (std::nothrow) unsigned char[kCopyChunk]);
-      moved = chunk == nullptr
-                  ? -1
-                  : pread(source, chunk.get(), std::min<std::size_t>(left, kCopyChunk), offset);
-      for (ssize_t written = 0; moved > 0 && written < moved;) {
-        const ssize_t piece = write(sink, chunk.get() + written, moved - written);
-        if (piece > 0) {
-          written += piece;
-        } else if (piece == 0 || errno != EINTR) {
-          moved = -1;
-        }
-      }
-    }
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0 && errno == EPIPE) break;
-    if (moved <= 0) {
-      complete = false;
-      break;
-    }
-    offset += moved;
-    left -= static_cast<std::uint32_t>(moved);
-  }
-  close(sink);
-  return complete;
-}
-
-// Loads `database` from the `size` bytes at the position of the project `file` through a pipe
-// linked as `linkPath`, and moves the file's position past them. False, with nothing read,
-// where that cannot be (a stream that is no file on disk, no /proc, a database whose head counts
-// more items than it holds); the caller then copies the bytes to a file.
-bool loadThroughPipe(swatchbank::ColorDatabaseInterface* database, std::FILE* file,
-                     std::uint32_t size, const char* linkPath) {
-  const int source = fileno(file);
-  struct stat info {};
-  if (source < 0 || fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const long position = std::ftell(file);
-  if (position < 0 || !holdsItsItems(source, position, size)) return false;
-
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
-  // Fewer turns between the two threads than with the default 64 KiB.
-  (void)fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kCopyChunk));
-  const std::string readingEnd = "/proc/self/fd/" + std::to_string(ends[0]);
-  struct stat linked {};
-  const bool made = symlink(readingEnd.c_str(), linkPath) == 0;
-  bool complete = true;
-  std::thread feeder;
-  if (made && stat(linkPath, &linked) == 0 && S_ISFIFO(linked.st_mode)) {
-    try {
-      feeder = std::thread([&complete, source, position, size, sink = ends[1]] {
-        complete = feedPipe(source, position, size, sink);
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  if (!feeder.joinable()) {
-    if (made) unlink(linkPath);
-    close(ends[0]);
-    close(ends[1]);
-    return false;
-  }
-
-  std::exception_ptr failure;
-  try {
-    database->loadFromFile(linkPath);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // With no reader left, a feeder still writing stops.
-  close(ends[0]);
-  feeder.join();
-  if (!complete || std::fseek(file, position + static_cast<long>(size), SEEK_SET) != 0) {
-    throw std::runtime_error("Incomplete read");
-  }
-  if (failure) std::rethrow_exception(failure);
-  return true;
-}
 
 void checkPresent(swatchbank::ColorDatabaseInterface* database) {
   if (database == nullptr) throw ColorDatabaseExceptions::ColorDatabaseException(3);
