@@ -33,35 +33,6 @@ namespace {
 constexpr char kDatabaseFileName[] = "db.cdb";
 constexpr std::size_t kCopyChunk = 1 << 20;
 
-class PrivateTemporaryFolder {
- public:
-  PrivateTemporaryFolder() {
-    char pattern[PATH_MAX];
-    LogData::getFilePathInTempFolder(sizeof pattern, pattern, "krx520-project-XXXXXX");
-    if (mkdtemp(pattern) == nullptr) {
-      throw ProjectLibException("Can't open temporary database file");
-    }
-    folder_ = pattern;
-    file_ = folder_ + "/" + kDatabaseFileName;
-  }
-  ~PrivateTemporaryFolder() {
-    // It holds the database file alone unless a step failed on the way.
-    unlink(file_.c_str());
-    if (rmdir(folder_.c_str()) != 0) {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder_, ignored);
-    }
-  }
-  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
-  PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
-
-  const char* databaseFile() const { return file_.c_str(); }
-
- private:
-  std::string folder_;
-  std::string file_;
-};
-
 // Copies `size` bytes from the position of `from` to that of `to` in pieces of 1 MiB: a
 // stream whose size is unknown (a pipe) costs no more memory than it holds, and each write is
 // large enough for the file system to keep the copy in large blocks of memory, which makes it
@@ -107,6 +78,36 @@ void checkPresent(swatchbank::ColorDatabaseInterface* database) {
 
 }  // namespace
 
+// A folder of its own in the temporary folder for one embedded database, "db.cdb" in it.
+class PrivateTemporaryFolder {
+ public:
+  PrivateTemporaryFolder() {
+    char pattern[PATH_MAX];
+    LogData::getFilePathInTempFolder(sizeof pattern, pattern, "krx520-project-XXXXXX");
+    if (mkdtemp(pattern) == nullptr) {
+      throw ProjectLibException("Can't open temporary database file");
+    }
+    folder_ = pattern;
+    file_ = folder_ + "/" + kDatabaseFileName;
+  }
+  ~PrivateTemporaryFolder() {
+    // It holds the database file alone unless a step failed on the way.
+    unlink(file_.c_str());
+    if (rmdir(folder_.c_str()) != 0) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder_, ignored);
+    }
+  }
+  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+  PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+
+  const char* databaseFile() const { return file_.c_str(); }
+
+ private:
+  std::string folder_;
+  std::string file_;
+};
+
 void LogData::getFilePathInTempFolder(unsigned capacity, char* path, const char* fileName) {
   if (path == nullptr) throw std::invalid_argument("getFilePathInTempFolder: path is null");
   if (fileName == nullptr) {
@@ -149,13 +150,22 @@ void LogData::readProjectDatabase(swatchbank::ColorDatabaseInterface* database, 
 }
 
 void readEmbeddedDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file,
-                          std::uint32_t size) {
+                          std::uint32_t size, EmbeddedDatabaseBytes* bytes) {
   // A count that promises more than the file holds is refused before anything is made for it.
   if (krx_platform::fewerBytesLeftThan(file, size)) throw std::runtime_error("Incomplete read");
 
-  const PrivateTemporaryFolder folder;
-  if (loadThroughPipe(database, file, size, folder.databaseFile())) return;
-  const int fd = open(folder.databaseFile(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  auto folder = std::make_unique<PrivateTemporaryFolder>();
+  const long position = std::ftell(file);
+  if (loadThroughPipe(database, file, size, folder->databaseFile())) {
+    if (bytes != nullptr) {
+      bytes->file_ = file;
+      bytes->offset_ = position;
+      bytes->size_ = size;
+      bytes->copy_.reset();
+    }
+    return;
+  }
+  const int fd = open(folder->databaseFile(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ClosedAtEnd copy(fd < 0 ? nullptr : fdopen(fd, "wb"));
   if (copy.get() == nullptr) {
     if (fd >= 0) close(fd);
@@ -163,7 +173,27 @@ void readEmbeddedDatabase(swatchbank::ColorDatabaseInterface* database, std::FIL
   }
   copyBytes(file, copy.get(), size);
   if (!copy.close()) throw std::runtime_error("Incomplete write");
-  database->loadFromFile(folder.databaseFile());
+  database->loadFromFile(folder->databaseFile());
+  if (bytes != nullptr) {
+    bytes->file_ = nullptr;
+    bytes->copy_ = std::move(folder);
+  }
+}
+
+EmbeddedDatabaseBytes::EmbeddedDatabaseBytes() = default;
+EmbeddedDatabaseBytes::~EmbeddedDatabaseBytes() = default;
+
+void EmbeddedDatabaseBytes::loadInto(swatchbank::ColorDatabaseInterface* database) const {
+  if (copy_ != nullptr) {
+    database->loadFromFile(copy_->databaseFile());
+    return;
+  }
+  const long position = std::ftell(file_);
+  if (position < 0 || std::fseek(file_, offset_, SEEK_SET) != 0) {
+    throw std::runtime_error("Incomplete read");
+  }
+  readEmbeddedDatabase(database, file_, size_);
+  std::fseek(file_, position, SEEK_SET);
 }
 
 }  // namespace krx520_interface_project_lib
