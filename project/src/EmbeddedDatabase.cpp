@@ -6,11 +6,11 @@
 // copy (pipe/DatabasePipe.h).
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,23 +31,51 @@ namespace krx520_interface_project_lib {
 namespace {
 
 constexpr char kDatabaseFileName[] = "db.cdb";
+constexpr char kFolderPattern[] = "krx520-project-XXXXXX";
 constexpr std::size_t kCopyChunk = 1 << 20;
+
+// The database library takes paths of at most 255 characters. The private folder's name and
+// the database file's name inside it leave the temporary folder's path the rest.
+constexpr std::size_t kDatabasePathLimit = 255;
+constexpr std::size_t kTemporaryFolderLimit =
+    kDatabasePathLimit - sizeof kFolderPattern - sizeof kDatabaseFileName;  // each with its '/'
+static_assert(kTemporaryFolderLimit == 226, "the text below names the limit");
+constexpr char kTemporaryFolderTooLong[] =
+    "$TMPDIR is too long: the temporary database file's path must fit the color database "
+    "library's 255 characters, which leaves $TMPDIR at most 226";
+
+// The system's temporary folder: $TMPDIR, or /tmp when that is not set, without a final '/'.
+std::string temporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+  std::size_t length = std::strlen(folder);
+  while (length > 1 && folder[length - 1] == '/') --length;
+  return std::string(folder, length);
+}
+
+// A failure of the system while it works on `what`, with the system's reason:
+// "<what>: No space left on device".
+[[noreturn]] void throwSystemError(int error, const std::string& what) {
+  throw std::system_error(error != 0 ? error : EIO, std::generic_category(), what);
+}
+
+enum class CopyEnd { Done, ReadShort, WriteFailed };
 
 // Copies `size` bytes from the position of `from` to that of `to` in pieces of 1 MiB: a
 // stream whose size is unknown (a pipe) costs no more memory than it holds, and each write is
 // large enough for the file system to keep the copy in large blocks of memory, which makes it
-// cheaper to write out or drop than a copy made inside the kernel a page at a time.
-void copyBytes(std::FILE* from, std::FILE* to, std::uint32_t size) {
+// cheaper to write out or drop than a copy made inside the kernel a page at a time. After
+// WriteFailed, errno holds the system's reason.
+CopyEnd copyBytes(std::FILE* from, std::FILE* to, std::uint32_t size) {
   const std::size_t chunkSize = std::min<std::size_t>(size, kCopyChunk);
   const std::unique_ptr<unsigned char[]> chunk(new unsigned char[chunkSize]);
   for (std::uint32_t left = size; left > 0;) {
     const std::size_t piece = std::min<std::size_t>(left, chunkSize);
-    if (!readExactly(from, chunk.get(), piece)) throw std::runtime_error("Incomplete read");
-    if (std::fwrite(chunk.get(), 1, piece, to) != piece) {
-      throw std::runtime_error("Incomplete write");
-    }
+    if (!readExactly(from, chunk.get(), piece)) return CopyEnd::ReadShort;
+    if (std::fwrite(chunk.get(), 1, piece, to) != piece) return CopyEnd::WriteFailed;
     left -= static_cast<std::uint32_t>(piece);
   }
+  return CopyEnd::Done;
 }
 
 // A file that is closed when the object ends, unless closed before.
@@ -82,10 +110,18 @@ void checkPresent(swatchbank::ColorDatabaseInterface* database) {
 class PrivateTemporaryFolder {
  public:
   PrivateTemporaryFolder() {
-    char pattern[PATH_MAX];
-    LogData::getFilePathInTempFolder(sizeof pattern, pattern, "krx520-project-XXXXXX");
-    if (mkdtemp(pattern) == nullptr) {
-      throw ProjectLibException("Can't open temporary database file");
+    // Checked before anything is made: past the limit the database library would refuse the
+    // path with its "Not a valid parameter", which names neither the folder nor the limit.
+    const std::string parent = temporaryFolder();
+    if (parent.size() > kTemporaryFolderLimit) throw ProjectLibException(kTemporaryFolderTooLong);
+    std::string pattern = parent + "/" + kFolderPattern;
+    if (mkdtemp(pattern.data()) == nullptr) {
+      const int error = errno;
+      const char* fromEnvironment = std::getenv("TMPDIR");
+      throwSystemError(
+          error,
+          "Can't make a temporary folder in " + parent +
+              (fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? " ($TMPDIR)" : ""));
     }
     folder_ = pattern;
     file_ = folder_ + "/" + kDatabaseFileName;
@@ -113,17 +149,14 @@ void LogData::getFilePathInTempFolder(unsigned capacity, char* path, const char*
   if (fileName == nullptr) {
     throw std::invalid_argument("getFilePathInTempFolder: fileName is null");
   }
-  const char* folder = std::getenv("TMPDIR");
-  if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
-  std::size_t folderLength = std::strlen(folder);
-  while (folderLength > 1 && folder[folderLength - 1] == '/') --folderLength;
+  const std::string folder = temporaryFolder();
   const std::size_t nameLength = std::strlen(fileName);
-  if (folderLength + 1 + nameLength + 1 > capacity) {
+  if (folder.size() + 1 + nameLength + 1 > capacity) {
     throw ProjectLibException("Temporary file path too long");
   }
-  std::memcpy(path, folder, folderLength);
-  path[folderLength] = '/';
-  std::memcpy(path + folderLength + 1, fileName, nameLength + 1);
+  std::memcpy(path, folder.data(), folder.size());
+  path[folder.size()] = '/';
+  std::memcpy(path + folder.size() + 1, fileName, nameLength + 1);
 }
 
 void LogData::writeProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file) {
@@ -132,14 +165,25 @@ void LogData::writeProjectDatabase(swatchbank::ColorDatabaseInterface* database,
   database->saveToFile(folder.databaseFile());
 
   ClosedAtEnd saved(std::fopen(folder.databaseFile(), "rb"));
-  if (saved.get() == nullptr) throw ProjectLibException("Can't open temporary database file");
+  if (saved.get() == nullptr) {
+    const int error = errno;
+    throwSystemError(error,
+                     std::string("Can't open temporary database file ") + folder.databaseFile());
+  }
   const int size = getFileSize(saved.get());
   unsigned char count[4];
   krx_platform::LittleEndianWriter(count).u32(static_cast<std::uint32_t>(size));
   if (std::fwrite(count, 1, sizeof count, file) != sizeof count) {
     throw std::runtime_error("Incomplete write");
   }
-  copyBytes(saved.get(), file, static_cast<std::uint32_t>(size));
+  switch (copyBytes(saved.get(), file, static_cast<std::uint32_t>(size))) {
+    case CopyEnd::Done:
+      return;
+    case CopyEnd::ReadShort:
+      throw std::runtime_error("Incomplete read");
+    case CopyEnd::WriteFailed:
+      throw std::runtime_error("Incomplete write");
+  }
 }
 
 void LogData::readProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file) {
@@ -168,11 +212,19 @@ void readEmbeddedDatabase(swatchbank::ColorDatabaseInterface* database, std::FIL
   const int fd = open(folder->databaseFile(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ClosedAtEnd copy(fd < 0 ? nullptr : fdopen(fd, "wb"));
   if (copy.get() == nullptr) {
+    const int error = errno;
     if (fd >= 0) close(fd);
-    throw ProjectLibException("Can't open temporary database file");
+    throwSystemError(error,
+                     std::string("Can't open temporary database file ") + folder->databaseFile());
   }
-  copyBytes(file, copy.get(), size);
-  if (!copy.close()) throw std::runtime_error("Incomplete write");
+  // A temporary folder that is full, or a file size limit, stops the copy.
+  const CopyEnd end = copyBytes(file, copy.get(), size);
+  if (end == CopyEnd::ReadShort) throw std::runtime_error("Incomplete read");
+  if (end == CopyEnd::WriteFailed || !copy.close()) {
+    const int error = errno;
+    throwSystemError(error,
+                     std::string("Can't write temporary database file ") + folder->databaseFile());
+  }
   database->loadFromFile(folder->databaseFile());
   if (bytes != nullptr) {
     bytes->file_ = nullptr;

@@ -101,7 +101,9 @@ class EmbeddedDatabaseBytes {
 
 // Reads one embedded database whose byte count has been read into `database`, and tells
 // `bytes`, when given, where they lie. The count must not promise more than the file holds
-// ("Incomplete read"). Used by both project layouts.
+// ("Incomplete read"). Used by both project layouts. A temporary folder that can't be used
+// fails with a text that names it: $TMPDIR longer than the database library's paths allow
+// (ProjectLibException), or the system's refusal (std::system_error).
 void readEmbeddedDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file,
                           std::uint32_t size, EmbeddedDatabaseBytes* bytes = nullptr);
 

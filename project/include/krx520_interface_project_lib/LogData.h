@@ -257,7 +257,11 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // One embedded database: its byte count, then its whole database file. The bytes pass through
   // a file in a private temporary folder (readable by this user alone) that is removed on every
   // path, so saves and loads may run at the same time. A null database throws the database
-  // library's "NULL pointer operation"; its own errors pass through.
+  // library's "NULL pointer operation"; its own errors pass through. The temporary folder's
+  // path with the database file's must fit the database library's 255 characters: a longer
+  // $TMPDIR (more than 226 characters) throws ProjectLibException naming $TMPDIR and the limit
+  // before anything is made; a folder that can't be made or written throws std::system_error
+  // naming the folder, with the system's reason.
   static void writeProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file);
   static void readProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file);
   // The size of the file in bytes; the position is left at the start. Throws "Invalid file
