@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "ProjectFileFormat.h"
+#include "SnapshotLoad.h"
 #include "krx520_interface_project_lib/ProjectLibException.h"
 #include "krx520_interface_project_lib/ProjectLibVersion.h"
 #include "platform/LittleEndian.h"
 #include "platform/ReadingFile.h"
-#include "swatchbank/ColorDatabaseException.h"
 
 namespace krx520_interface_project_lib {
 
@@ -17,101 +17,83 @@ namespace {
 
 using krx_platform::LittleEndianReader;
 
-// Reads the old layout's fields one after another; once the file ends inside a field, that
-// field and every later one keep their values.
+// Reads the old layout's fields one after another. The layout has no optional parts: a file
+// that ends before its last field is damaged ("Incomplete read").
 class OldLayoutReader {
  public:
   explicit OldLayoutReader(std::FILE* file) : file_(file) {}
 
-  // The next `size` bytes (at most kLargest), or null when the file ends first.
+  // The next `size` bytes (at most kLargest).
   const unsigned char* take(std::size_t size) {
-    if (ended_ || !readExactly(file_, buffer_, size)) {
-      ended_ = true;
-      return nullptr;
-    }
+    if (!readExactly(file_, buffer_, size)) throw std::runtime_error("Incomplete read");
     return buffer_;
   }
-  bool skip(std::size_t size) {
-    while (size > 0 && !ended_) {
+  void skip(std::size_t size) {
+    while (size > 0) {
       const std::size_t piece = size < kLargest ? size : kLargest;
       take(piece);
       size -= piece;
     }
-    return !ended_;
   }
-  bool ended() const { return ended_; }
 
   template <typename Int>
   void integer(Int& field) {
-    if (const unsigned char* bytes = take(4))
-      field = static_cast<Int>(LittleEndianReader(bytes).i32());
+    field = static_cast<Int>(LittleEndianReader(take(4)).i32());
   }
-  void flag(bool& field) {
-    if (const unsigned char* bytes = take(4)) field = LittleEndianReader(bytes).i32() != 0;
-  }
+  void flag(bool& field) { field = LittleEndianReader(take(4)).i32() != 0; }
   template <typename Int, std::size_t N>
   void integers(Int (&fields)[N]) {
-    if (const unsigned char* bytes = take(4 * N)) {
-      LittleEndianReader in(bytes);
-      for (Int& field : fields) field = static_cast<Int>(in.i32());
-    }
+    LittleEndianReader in(take(4 * N));
+    for (Int& field : fields) field = static_cast<Int>(in.i32());
   }
-  void real(double& field) {
-    if (const unsigned char* bytes = take(4))
-      field = fromThousandths(LittleEndianReader(bytes).i32());
-  }
+  void real(double& field) { field = fromThousandths(LittleEndianReader(take(4)).i32()); }
   template <std::size_t N>
   void reals(double (&fields)[N]) {
-    if (const unsigned char* bytes = take(4 * N)) {
-      LittleEndianReader in(bytes);
-      for (double& field : fields) field = fromThousandths(in.i32());
-    }
+    LittleEndianReader in(take(4 * N));
+    for (double& field : fields) field = fromThousandths(in.i32());
   }
   // X, Y and Z; the color keeps its pair.
   void coordinates(huemetry::ColorXYZ& color) {
-    double xyz[3];
-    if (const unsigned char* bytes = take(12)) {
-      LittleEndianReader in(bytes);
-      for (double& value : xyz) value = fromThousandths(in.i32());
-      color.X = xyz[0];
-      color.Y = xyz[1];
-      color.Z = xyz[2];
-    }
+    LittleEndianReader in(take(12));
+    color.X = fromThousandths(in.i32());
+    color.Y = fromThousandths(in.i32());
+    color.Z = fromThousandths(in.i32());
   }
   // 16 colors of X, Y and Z, each tagged with the pair of its slot.
   void selectedColors(swatchbank::DatabaseItemColorSpaces& colors) {
-    if (const unsigned char* bytes = take(16 * 12)) {
-      LittleEndianReader in(bytes);
-      for (unsigned slot = 0; slot < swatchbank::DatabaseItemColorSpaces::kPairCount; ++slot) {
-        huemetry::ColorXYZ color;
-        color.X = fromThousandths(in.i32());
-        color.Y = fromThousandths(in.i32());
-        color.Z = fromThousandths(in.i32());
-        color.illuminantObserver = pairOfSlot(slot);
-        colors.spaces[slot] = color;
-      }
+    LittleEndianReader in(take(16 * 12));
+    for (unsigned slot = 0; slot < swatchbank::DatabaseItemColorSpaces::kPairCount; ++slot) {
+      huemetry::ColorXYZ color;
+      color.X = fromThousandths(in.i32());
+      color.Y = fromThousandths(in.i32());
+      color.Z = fromThousandths(in.i32());
+      color.illuminantObserver = pairOfSlot(slot);
+      colors.spaces[slot] = color;
     }
   }
   template <std::size_t N>
   void text(char (&field)[N], std::size_t bytesInFile) {
-    if (const unsigned char* bytes = take(bytesInFile)) takeTextField(field, N, bytes, N - 1);
+    takeTextField(field, N, take(bytesInFile), N - 1);
   }
-  void database(const SharedColorDatabase& database) {
-    if (ended_) return;
-    if (database == nullptr) throw ColorDatabaseExceptions::ColorDatabaseException(3);
-    if (const unsigned char* bytes = take(4)) {
-      readEmbeddedDatabase(database.get(), file_, LittleEndianReader(bytes).u32());
-    }
-  }
+  // Into the load the old layout is read into (oldLayoutLoad).
+  void database(LogDataIndex index);
 
  private:
   static constexpr std::size_t kLargest = 512;
   std::FILE* file_;
   unsigned char buffer_[kLargest];
-  bool ended_ = false;
 };
 
 constexpr std::size_t kOldSkippedBytes = 2048;
+
+// The load that readProjectDataOld reads into while its steps, which take no arguments, run
+// on this thread.
+thread_local SnapshotLoad* oldLayoutLoad = nullptr;
+
+void OldLayoutReader::database(LogDataIndex index) {
+  const std::uint32_t size = LittleEndianReader(take(4)).u32();
+  oldLayoutLoad->readDatabase(index, file_, size);
+}
 
 }  // namespace
 
@@ -179,7 +161,6 @@ void KRX520InterfaceProject::readProjectDateTime() {
   OldLayoutReader in(file);
   int values[6];
   in.integers(values);
-  if (in.ended()) return;
   std::tm& t = logData->dateTime;
   t.tm_year = values[0];
   t.tm_mon = values[1];
@@ -224,13 +205,28 @@ void KRX520InterfaceProject::readProjectLogData() {
   in.skip(kOldSkippedBytes);
   in.text(d.measureDatabaseFileName, LogData::kFileNameSize + 4);
   in.text(d.referenceDatabaseFileName, LogData::kFileNameSize + 4);
-  in.database(d.measureDatabase);
-  in.database(d.referenceDatabase);
+  in.database(MEASURE_DATABASE);
+  in.database(REFERENCE_DATABASE);
 }
 
 void KRX520InterfaceProject::readProjectDataOld() {
-  readProjectDateTime();
-  readProjectLogData();
+  // The steps read into a copy of the snapshot, which the snapshot takes only once the whole
+  // layout is read.
+  LogData* const snapshot = logData;
+  SnapshotLoad load(*snapshot);
+  logData = &load.copy();
+  oldLayoutLoad = &load;
+  try {
+    readProjectDateTime();
+    readProjectLogData();
+  } catch (...) {
+    logData = snapshot;
+    oldLayoutLoad = nullptr;
+    throw;
+  }
+  logData = snapshot;
+  oldLayoutLoad = nullptr;
+  load.commit();
 }
 
 void KRX520InterfaceProject::readProjectData() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ProjectFileFormat.h"
+#include "SnapshotLoad.h"
 #include "krx520_interface_project_lib/LogData.h"
 #include "krx520_interface_project_lib/ProjectLibException.h"
 #include "krx520_interface_project_lib/ProjectLibVersion.h"
@@ -401,189 +402,208 @@ void LogData::saveToFileBIN(std::FILE* file) const {
 
 // --- reader ------------------------------------------------------------------------------------
 
+namespace {
+
+// Applies one whole record but an embedded database's to the snapshot `d`.
+void applyRecord(LogData& d, LogDataIndex index, const unsigned char* payload) {
+  LittleEndianReader in(payload);
+  switch (index) {
+    case DATE_TIME:
+      for (int* value : {&d.dateTime.tm_year, &d.dateTime.tm_mon, &d.dateTime.tm_mday,
+                         &d.dateTime.tm_hour, &d.dateTime.tm_min, &d.dateTime.tm_sec}) {
+        *value = in.i32();
+      }
+      break;
+    case OPERATION_TYPE:
+      d.operationType = static_cast<LogOperationType>(in.i32());
+      break;
+    case ALL_MEASURE_COUNTER:
+      d.allMeasureCounter = in.u32();
+      break;
+    case XYZ_MEASURE_SELECTED:
+      takeSelectedColors(in, d.xyzMeasureSelected);
+      break;
+    case XYZ_REFERENCE_SELECTED:
+      takeSelectedColors(in, d.xyzReferenceSelected);
+      break;
+    case XYZ_MEASURE_SELECTED_AVAILABLE:
+      d.xyzMeasureSelectedAvailable = in.i32() != 0;
+      break;
+    case XYZ_REFERENCE_SELECTED_AVAILABLE:
+      d.xyzReferenceSelectedAvailable = in.i32() != 0;
+      break;
+    case MEASURE_AVAILABLE:
+      d.measureAvailable = in.i32() != 0;
+      break;
+    case REFERENCE_AVAILABLE:
+      d.referenceAvailable = in.i32() != 0;
+      break;
+    case MEASURE_CURRENTLY_DISPLAYED:
+      d.measureCurrentlyDisplayed = in.u32();
+      break;
+    case REFERENCE_CURRENTLY_DISPLAYED:
+      d.referenceCurrentlyDisplayed = in.u32();
+      break;
+    case MEASURE_DATABASE_FILENAME:
+      takeTextField(d.measureDatabaseFileName, LogData::kFileNameSize, payload,
+                    LogData::kFileNameSize - 1);
+      break;
+    case REFERENCE_DATABASE_FILENAME:
+      takeTextField(d.referenceDatabaseFileName, LogData::kFileNameSize, payload,
+                    LogData::kFileNameSize - 1);
+      break;
+    case XYZ_MEASURE:
+      d.xyzMeasure = takeColor(in);
+      break;
+    case XYZ_MEASURE_SRGB:
+      d.xyzMeasureSrgb = takeColor(in);
+      break;
+    case MEASURE_COLOR_NAME:
+      takeTextField(d.measureColorName, LogData::kColorNameSize, payload,
+                    LogData::kColorNameSize - 1);
+      break;
+    case XYZ_REFERENCE:
+      d.xyzReference = takeColor(in);
+      break;
+    case XYZ_REFERENCE_SRGB:
+      d.xyzReferenceSrgb = takeColor(in);
+      break;
+    case REFERENCE_COLOR_NAME:
+      takeTextField(d.referenceColorName, LogData::kColorNameSize, payload,
+                    LogData::kColorNameSize - 1);
+      break;
+    case MEASURES_FOR_AVERAGE:
+      for (ColorXYZ& color : d.measuresForAverage) color = takeColor(in);
+      break;
+    case DIST_CLASS_TH1:
+    case DIST_CLASS_TH2:
+    case DIST_CLASS_TH3:
+      d.distClassTh[index - DIST_CLASS_TH1] = takeScaled(in);
+      break;
+    case CLASSIFICATION_TH:
+      d.classificationTh = takeScaled(in);
+      break;
+    case AVERAGE_ENABLED:
+      d.averageEnabled = in.i32() != 0;
+      break;
+    case AVERAGE_COUNT:
+      d.averageCount = in.i32();
+      break;
+    case AVERAGE_COUNT_TOT:
+      d.averageCountTot = in.i32();
+      break;
+    case COMBO_BOX_ILLUMINANT_INDEX:
+      d.comboBoxIlluminantIndex = in.i32();
+      break;
+    case COMBO_BOX_OBSERVER_INDEX:
+      d.comboBoxObserverIndex = in.i32();
+      break;
+    case COMBO_BOX_MEASURE_COLOR_SPACE_INDEX:
+      d.comboBoxMeasureColorSpaceIndex = in.i32();
+      break;
+    case COMBO_BOX_REFERENCE_COLOR_SPACE_INDEX:
+      d.comboBoxReferenceColorSpaceIndex = in.i32();
+      break;
+    case COMBO_BOX_COLOR_CHECK_GROUP_INDEX:
+      d.comboBoxColorCheckGroupIndex = in.i32();
+      break;
+    case COMBO_BOX_FORMULATION_GROUP_INDEX:
+      d.comboBoxFormulationGroupIndex = in.i32();
+      break;
+    case DATABASE_NEAREST_INDEX:
+      takeIntegers(in, d.databaseNearestIndex);
+      break;
+    case DATABASE_NEAREST_DISTANCE:
+      takeReals(in, d.databaseNearestDistance);
+      break;
+    case DATABASE_CLASSIFICATION_INDEX:
+      takeIntegers(in, d.databaseClassificationIndex);
+      break;
+    case DATABASE_CLASSIFICATION_DISTANCE:
+      takeReals(in, d.databaseClassificationDistance);
+      break;
+    case COLOR_CHECK_MODE:
+      d.colorCheckMode = in.i32();
+      break;
+    case COLOR_CHECK_THRESHOLD_COORDINATE:
+      for (auto& row : d.colorCheckThresholdCoordinate) takeIntegers(in, row);
+      break;
+    case COLOR_CHECK_THRESHOLD_MIN:
+      for (auto& row : d.colorCheckThresholdMin) takeReals(in, row);
+      break;
+    case COLOR_CHECK_THRESHOLD_MAX:
+      for (auto& row : d.colorCheckThresholdMax) takeReals(in, row);
+      break;
+    case COLOR_CHECK_GRAPH_RANGE:
+      takeReals(in, d.colorCheckGraphRange);
+      break;
+    case FORMULATION_FORM_SELECTION: {
+      // Texts are built before anything is assigned, so a failed allocation changes nothing.
+      std::string first = takeSelectionText(in);
+      std::string second = takeSelectionText(in);
+      ColorXYZ color;
+      color.X = takeDouble(in);
+      color.Y = takeDouble(in);
+      color.Z = takeDouble(in);
+      color.illuminantObserver.illuminant = static_cast<huemetry::IlluminantType>(in.i32());
+      color.illuminantObserver.observer = static_cast<huemetry::ObserverType>(in.i32());
+      std::string third = takeSelectionText(in);
+      d.formulationFormSelection.firstText.swap(first);
+      d.formulationFormSelection.secondText.swap(second);
+      d.formulationFormSelection.lab = color.toLab();
+      d.formulationFormSelection.thirdText.swap(third);
+      std::memcpy(&d.formulationFormSelection.rawValue, in.take(8), 8);
+      break;
+    }
+    case COORDINATES_GRAPH_RANGE:
+      takeReals(in, d.coordinatesGraphRange);
+      break;
+    case GRAPH_RANGE_MODE:
+      d.graphRangeMode = in.i32() == 1 ? 1 : 0;
+      break;
+    case REFERENCE_DATABASE:
+    case MEASURE_DATABASE:
+      break;
+  }
+}
+
+}  // namespace
+
 void LogData::loadFromFileBIN(std::FILE* file) {
   unsigned char header[kHeaderSize];
-  if (!readExactly(file, header, 4) || LittleEndianReader(header).u32() != kProjectMagic) {
+  if (!readExactly(file, header, kHeaderSize) ||
+      LittleEndianReader(header).u32() != kProjectMagic) {
     throw ProjectLibException("Not a valid project header");
   }
-  if (!readExactly(file, header + 4, kHeaderSize - 4)) return;
 
+  // A file holds any records, so one that ends between two records is whole; one that ends
+  // inside a record is damaged, and nothing of it is taken.
+  SnapshotLoad load(*this);
   for (;;) {
     const int code = std::fgetc(file);
-    if (code == EOF) return;
+    if (code == EOF) {
+      if (std::ferror(file) != 0) throw std::runtime_error("Incomplete read");
+      break;
+    }
     LogDataIndex index;
     if (!indexOfCode(static_cast<std::uint8_t>(code), index)) {
       throw ProjectLibException("Invalid LogData code");
     }
 
     if (index == REFERENCE_DATABASE || index == MEASURE_DATABASE) {
-      swatchbank::ColorDatabaseInterface* database =
-          present(index == REFERENCE_DATABASE ? referenceDatabase : measureDatabase);
       unsigned char count[4];
-      if (!readExactly(file, count, sizeof count)) return;
-      readEmbeddedDatabase(database, file, LittleEndianReader(count).u32());
+      if (!readExactly(file, count, sizeof count)) throw std::runtime_error("Incomplete read");
+      load.readDatabase(index, file, LittleEndianReader(count).u32());
       continue;
     }
 
-    // A record cut by the end of the file is not applied, and the reading ends.
     unsigned char payload[kLargestPayload];
-    if (!readExactly(file, payload, payloadSize(index))) return;
-    LittleEndianReader in(payload);
-    switch (index) {
-      case DATE_TIME:
-        for (int* value : {&dateTime.tm_year, &dateTime.tm_mon, &dateTime.tm_mday,
-                           &dateTime.tm_hour, &dateTime.tm_min, &dateTime.tm_sec}) {
-          *value = in.i32();
-        }
-        break;
-      case OPERATION_TYPE:
-        operationType = static_cast<LogOperationType>(in.i32());
-        break;
-      case ALL_MEASURE_COUNTER:
-        allMeasureCounter = in.u32();
-        break;
-      case XYZ_MEASURE_SELECTED:
-        takeSelectedColors(in, xyzMeasureSelected);
-        break;
-      case XYZ_REFERENCE_SELECTED:
-        takeSelectedColors(in, xyzReferenceSelected);
-        break;
-      case XYZ_MEASURE_SELECTED_AVAILABLE:
-        xyzMeasureSelectedAvailable = in.i32() != 0;
-        break;
-      case XYZ_REFERENCE_SELECTED_AVAILABLE:
-        xyzReferenceSelectedAvailable = in.i32() != 0;
-        break;
-      case MEASURE_AVAILABLE:
-        measureAvailable = in.i32() != 0;
-        break;
-      case REFERENCE_AVAILABLE:
-        referenceAvailable = in.i32() != 0;
-        break;
-      case MEASURE_CURRENTLY_DISPLAYED:
-        measureCurrentlyDisplayed = in.u32();
-        break;
-      case REFERENCE_CURRENTLY_DISPLAYED:
-        referenceCurrentlyDisplayed = in.u32();
-        break;
-      case MEASURE_DATABASE_FILENAME:
-        takeTextField(measureDatabaseFileName, kFileNameSize, payload, kFileNameSize - 1);
-        break;
-      case REFERENCE_DATABASE_FILENAME:
-        takeTextField(referenceDatabaseFileName, kFileNameSize, payload, kFileNameSize - 1);
-        break;
-      case XYZ_MEASURE:
-        xyzMeasure = takeColor(in);
-        break;
-      case XYZ_MEASURE_SRGB:
-        xyzMeasureSrgb = takeColor(in);
-        break;
-      case MEASURE_COLOR_NAME:
-        takeTextField(measureColorName, kColorNameSize, payload, kColorNameSize - 1);
-        break;
-      case XYZ_REFERENCE:
-        xyzReference = takeColor(in);
-        break;
-      case XYZ_REFERENCE_SRGB:
-        xyzReferenceSrgb = takeColor(in);
-        break;
-      case REFERENCE_COLOR_NAME:
-        takeTextField(referenceColorName, kColorNameSize, payload, kColorNameSize - 1);
-        break;
-      case MEASURES_FOR_AVERAGE:
-        for (ColorXYZ& color : measuresForAverage) color = takeColor(in);
-        break;
-      case DIST_CLASS_TH1:
-      case DIST_CLASS_TH2:
-      case DIST_CLASS_TH3:
-        distClassTh[index - DIST_CLASS_TH1] = takeScaled(in);
-        break;
-      case CLASSIFICATION_TH:
-        classificationTh = takeScaled(in);
-        break;
-      case AVERAGE_ENABLED:
-        averageEnabled = in.i32() != 0;
-        break;
-      case AVERAGE_COUNT:
-        averageCount = in.i32();
-        break;
-      case AVERAGE_COUNT_TOT:
-        averageCountTot = in.i32();
-        break;
-      case COMBO_BOX_ILLUMINANT_INDEX:
-        comboBoxIlluminantIndex = in.i32();
-        break;
-      case COMBO_BOX_OBSERVER_INDEX:
-        comboBoxObserverIndex = in.i32();
-        break;
-      case COMBO_BOX_MEASURE_COLOR_SPACE_INDEX:
-        comboBoxMeasureColorSpaceIndex = in.i32();
-        break;
-      case COMBO_BOX_REFERENCE_COLOR_SPACE_INDEX:
-        comboBoxReferenceColorSpaceIndex = in.i32();
-        break;
-      case COMBO_BOX_COLOR_CHECK_GROUP_INDEX:
-        comboBoxColorCheckGroupIndex = in.i32();
-        break;
-      case COMBO_BOX_FORMULATION_GROUP_INDEX:
-        comboBoxFormulationGroupIndex = in.i32();
-        break;
-      case DATABASE_NEAREST_INDEX:
-        takeIntegers(in, databaseNearestIndex);
-        break;
-      case DATABASE_NEAREST_DISTANCE:
-        takeReals(in, databaseNearestDistance);
-        break;
-      case DATABASE_CLASSIFICATION_INDEX:
-        takeIntegers(in, databaseClassificationIndex);
-        break;
-      case DATABASE_CLASSIFICATION_DISTANCE:
-        takeReals(in, databaseClassificationDistance);
-        break;
-      case COLOR_CHECK_MODE:
-        colorCheckMode = in.i32();
-        break;
-      case COLOR_CHECK_THRESHOLD_COORDINATE:
-        for (auto& row : colorCheckThresholdCoordinate) takeIntegers(in, row);
-        break;
-      case COLOR_CHECK_THRESHOLD_MIN:
-        for (auto& row : colorCheckThresholdMin) takeReals(in, row);
-        break;
-      case COLOR_CHECK_THRESHOLD_MAX:
-        for (auto& row : colorCheckThresholdMax) takeReals(in, row);
-        break;
-      case COLOR_CHECK_GRAPH_RANGE:
-        takeReals(in, colorCheckGraphRange);
-        break;
-      case FORMULATION_FORM_SELECTION: {
-        // Texts are built before anything is assigned, so a failed allocation changes nothing.
-        std::string first = takeSelectionText(in);
-        std::string second = takeSelectionText(in);
-        ColorXYZ color;
-        color.X = takeDouble(in);
-        color.Y = takeDouble(in);
-        color.Z = takeDouble(in);
-        color.illuminantObserver.illuminant = static_cast<huemetry::IlluminantType>(in.i32());
-        color.illuminantObserver.observer = static_cast<huemetry::ObserverType>(in.i32());
-        std::string third = takeSelectionText(in);
-        formulationFormSelection.firstText.swap(first);
-        formulationFormSelection.secondText.swap(second);
-        formulationFormSelection.lab = color.toLab();
-        formulationFormSelection.thirdText.swap(third);
-        std::memcpy(&formulationFormSelection.rawValue, in.take(8), 8);
-        break;
-      }
-      case COORDINATES_GRAPH_RANGE:
-        takeReals(in, coordinatesGraphRange);
-        break;
-      case GRAPH_RANGE_MODE:
-        graphRangeMode = in.i32() == 1 ? 1 : 0;
-        break;
-      case REFERENCE_DATABASE:
-      case MEASURE_DATABASE:
-        break;
+    if (!readExactly(file, payload, payloadSize(index))) {
+      throw std::runtime_error("Incomplete read");
     }
+    applyRecord(load.copy(), index, payload);
   }
+  load.commit();
 }
 
 // --- files -------------------------------------------------------------------------------------

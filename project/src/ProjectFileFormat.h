@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "krx520_interface_project_lib/LogData.h"
 
@@ -16,8 +17,8 @@ constexpr std::uint32_t kProjectMagic = 0x5A3B7391;
 constexpr std::size_t kHeaderSize = 4 + 16;  // the magic, then the writer's four version numbers
 
 // Reals are stored in thousandths, halves rounded upward: floor(value * 1000 + 0.5). A value
-// beyond the signed 32-bit range is stored saturated (+-2147483.647) and NaN as 0, so that no
-// display value can stop a project from being saved.
+// beyond the signed 32-bit range is stored saturated (2147483.647 at the high end, -2147483.648
+// at the low end) and NaN as 0, so that no display value can stop a project from being saved.
 inline std::int32_t toThousandths(double value) {
   const double scaled = std::floor(value * 1000.0 + 0.5);
   if (std::isnan(scaled)) return 0;
@@ -73,9 +74,37 @@ inline void takeTextField(char* field, std::size_t fieldSize, const unsigned cha
   }
 }
 
-// Reads one embedded database whose byte count has been read: the count must not promise more
-// than the file holds ("Incomplete read"). Used by both project layouts.
+class PrivateTemporaryFolder;
+
+// Where the bytes of an embedded database that has been read lie, so that another database can
+// be loaded from them again: their place in the project file on disk, or the temporary copy
+// they were loaded from, which lives as long as this object.
+class EmbeddedDatabaseBytes {
+ public:
+  EmbeddedDatabaseBytes();
+  ~EmbeddedDatabaseBytes();
+  EmbeddedDatabaseBytes(const EmbeddedDatabaseBytes&) = delete;
+  EmbeddedDatabaseBytes& operator=(const EmbeddedDatabaseBytes&) = delete;
+
+  // Loads `database` from the bytes, as readEmbeddedDatabase did; the project file's position
+  // stays where it was.
+  void loadInto(swatchbank::ColorDatabaseInterface* database) const;
+
+ private:
+  friend void readEmbeddedDatabase(swatchbank::ColorDatabaseInterface*, std::FILE*, std::uint32_t,
+                                   EmbeddedDatabaseBytes*);
+  std::FILE* file_ = nullptr;
+  long offset_ = 0;
+  std::uint32_t size_ = 0;
+  std::unique_ptr<PrivateTemporaryFolder> copy_;
+};
+
+// Reads one embedded database whose byte count has been read into `database`, and tells
+// `bytes`, when given, where they lie. The count must not promise more than the file holds
+// ("Incomplete read"). Used by both project layouts. A temporary folder that can't be used
+// fails with a text that names it: $TMPDIR longer than the database library's paths allow
+// (ProjectLibException), or the system's refusal (std::system_error).
 void readEmbeddedDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file,
-                          std::uint32_t size);
+                          std::uint32_t size, EmbeddedDatabaseBytes* bytes = nullptr);
 
 }  // namespace krx520_interface_project_lib

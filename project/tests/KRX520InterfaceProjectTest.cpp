@@ -34,46 +34,6 @@ std::string databaseFile(const PrivateTmpdir& tmp, const std::string& prefix, un
   return bytes;
 }
 
-// An old-layout project of writer version major.minor, every field distinct, cut after
-// `keep` bytes.
-std::string oldLayoutFile(std::uint32_t major, std::uint32_t minor, const std::string& measureDb,
-                          const std::string& referenceDb, std::size_t keep = std::string::npos) {
-  Bytes b;
-  b.u32(0x5A3B7391).u32(major).u32(minor).u32(3).u32(4);
-  b.i32(2019).i32(11).i32(4).i32(16).i32(45).i32(30);  // 20: date-time
-  b.i32(123);                                          // 44: allMeasureCounter
-  b.i32(7);                                            // 48: averageCount
-  b.i32(5);                                            // 52: averageEnabled, not 0 = true
-  b.i32(9);                                            // 56: averageCountTot
-  b.i32(2).i32(3).i32(6).i32(4).i32(8);                // 60 to 76: selection-box indexes
-  b.i32(1).i32(2).i32(3).i32(4).i32(5);                // 80: databaseNearestIndex
-  b.i32(100).i32(200).i32(300).i32(400).i32(500);      // 100: databaseNearestDistance
-  b.i32(-1).i32(0).i32(-1).i32(7).i32(-1);             // 120: databaseClassificationIndex
-  b.i32(1500).i32(0).i32(-250).i32(0).i32(1);          // 140: databaseClassificationDistance
-  b.i32(1250).i32(2500).i32(3750);                     // 160: distClassTh
-  b.i32(4125);                                         // 172: classificationTh
-  b.text("Vecchio rosso", 32);                         // 176: measureColorName
-  b.i32(11);                                           // 208: measureCurrentlyDisplayed
-  b.raw(std::string(32, 'R'));                         // 212: referenceColorName, no zero
-  b.i32(12);                                           // 244: referenceCurrentlyDisplayed
-  b.i32(41246).i32(21267).i32(1933);                   // 248: xyzMeasure
-  b.i32(1).i32(2).i32(3);                              // 260: xyzMeasureSrgb
-  for (int slot = 0; slot < 16; ++slot) b.i32(slot * 1000).i32(500).i32(-slot);  // 272
-  b.i32(1);                              // 464: xyzMeasureSelectedAvailable
-  b.i32(0);                              // 468: measureAvailable
-  b.i32(95047).i32(100000).i32(108883);  // 472: xyzReference
-  b.i32(-4).i32(-5).i32(-6);             // 484: xyzReferenceSrgb
-  for (int slot = 0; slot < 16; ++slot) b.i32(7).i32(slot).i32(9);  // 496
-  b.i32(-3);                                              // 688: xyzReferenceSelectedAvailable
-  b.i32(1);                                               // 692: referenceAvailable
-  b.raw(std::string(2048, '\x5A'));                       // 696: skipped
-  b.text("C:\\colori\\misure.cdb", 256).u32(0xFFFFFFFF);  // 2744
-  b.text("riferimenti.cdb", 256).zeros(4);                // 3004
-  b.u32(static_cast<std::uint32_t>(measureDb.size())).raw(measureDb);      // 3264
-  b.u32(static_cast<std::uint32_t>(referenceDb.size())).raw(referenceDb);  // 3268 + n
-  return b.str().substr(0, keep);
-}
-
 // A snapshot whose fields that the old layout lacks hold values of their own.
 void markFieldsTheOldLayoutLacks(LogData& d) {
   d.comboBoxObserverIndex = 0;
@@ -121,6 +81,9 @@ TEST(KRX520InterfaceProject, SavesAndLoadsTheRecordLayout) {
   EXPECT_EQ(-1, saved.operationType);
 
   LogData loaded;
+  loaded.allMeasureCounter = 8;
+  swatchbank::ColorDatabaseInterface* const measure = loaded.measureDatabase.get();
+  const LogData undo(loaded);
   project.oldFormat = true;
   project.loadProject(path.c_str(), &loaded);
   EXPECT_FALSE(project.oldFormat);
@@ -131,6 +94,12 @@ TEST(KRX520InterfaceProject, SavesAndLoadsTheRecordLayout) {
   EXPECT_EQ(31u, loaded.allMeasureCounter);
   EXPECT_EQ(0, loaded.averageCount);
   EXPECT_EQ(2u, loaded.measureDatabase->getTotItems());
+  // The loaded database is the snapshot's own object, so a copy that shares it sees it too;
+  // the copy's fields are its own.
+  EXPECT_EQ(measure, loaded.measureDatabase.get());
+  EXPECT_EQ(measure, undo.measureDatabase.get());
+  EXPECT_STREQ("m 1", undo.measureDatabase->getItem(1).name);
+  EXPECT_EQ(8u, undo.allMeasureCounter);
   EXPECT_EQ(std::set<std::string>{"saved.kpj"}, tmp.entries());
 
   // A copy shares the snapshot pointer and keeps the path.
@@ -219,39 +188,6 @@ TEST(KRX520InterfaceProject, TheWritersVersionChoosesTheLayout) {
   EXPECT_EQ(std::set<std::string>{"old.kpj"}, tmp.entries());
 }
 
-TEST(KRX520InterfaceProject, AnOldLayoutCutShortLoadsWhatItHolds) {
-  PrivateTmpdir tmp;
-  const std::string db = emptyDatabaseFile();
-  const struct {
-    std::size_t keep;
-    unsigned allMeasureCounter;
-    bool nameRead;
-  } cases[] = {{20, 0, false},    {46, 0, false},           {48, 123, false},
-               {200, 123, false}, {2744 + 259, 123, false}, {3264 + 2, 123, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keep);
-    const std::string path = tmp.write("cut.kpj", oldLayoutFile(1, 10, db, db, c.keep));
-    LogData d;
-    markFieldsTheOldLayoutLacks(d);
-    d.measureDatabase->addItem(swatchbank::ColorDatabaseItem());
-    KRX520InterfaceProject project;
-    project.loadProject(path.c_str(), &d);
-    EXPECT_TRUE(project.oldFormat);
-    EXPECT_EQ(OPERATION_UNDO_LOADED_PROJECT, d.operationType);
-    EXPECT_EQ(c.allMeasureCounter, d.allMeasureCounter);
-    EXPECT_EQ(c.nameRead ? "C:\\colori\\misure.cdb" : "", std::string(d.measureDatabaseFileName));
-    EXPECT_EQ(1u, d.measureDatabase->getTotItems());
-    expectFieldsTheOldLayoutLacksKept(d);
-  }
-  // Inside an embedded database the count promises more than is left: refused.
-  const std::string path = tmp.write("cut.kpj", oldLayoutFile(1, 10, db, db, 3264 + 4 + 100));
-  LogData d;
-  KRX520InterfaceProject project;
-  EXPECT_EQ("Incomplete read", thrownText([&] { project.loadProject(path.c_str(), &d); }));
-  EXPECT_EQ(nullptr, project.file);
-  EXPECT_EQ(std::set<std::string>{"cut.kpj"}, tmp.entries());
-}
-
 TEST(KRX520InterfaceProject, MissingForeignAndRefusedProjects) {
   PrivateTmpdir tmp;
   KRX520InterfaceProject project;
@@ -288,7 +224,7 @@ TEST(KRX520InterfaceProject, MissingForeignAndRefusedProjects) {
   } catch (const swatchbank::SwatchbankException& e) {
     EXPECT_STREQ("Wrong database password", e.what());
   }
-  EXPECT_EQ(9u, d.allMeasureCounter);  // records before the database were read
+  EXPECT_EQ(5u, d.allMeasureCounter);  // not even the records before the database are taken
   EXPECT_EQ(-1, d.operationType);
   EXPECT_EQ(nullptr, project.file);
 

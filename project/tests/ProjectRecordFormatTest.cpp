@@ -77,19 +77,6 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Loads `bytes` as a binary snapshot into `d` through an in-memory file.
-void loadBytes(LogData& d, const std::string& bytes) {
-  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  ASSERT_NE(nullptr, file);
-  try {
-    d.loadFromFileBIN(file);
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  std::fclose(file);
-}
-
 std::string header() {
   return Bytes()
       .u32(0x5A3B7391)
@@ -109,6 +96,19 @@ class UnsavableDatabase final : public CountingDatabase {
   }
 };
 
+// A database that cannot load itself from a file, but takes another's contents.
+class CopyingDatabase final : public CountingDatabase {
+ public:
+  using CountingDatabase::CountingDatabase;
+  void loadFromFile(const char*) override {
+    throw ColorDatabaseExceptions::ColorDatabaseException(5);
+  }
+  void copyDatabase(ColorDatabaseInterface* source) override {
+    copiedItems = source->getTotItems();
+  }
+  unsigned copiedItems = 0;
+};
+
 }  // namespace
 
 TEST(ProjectRecordFormat, ANewSnapshotFileByteByByte) {
@@ -125,23 +125,8 @@ TEST(ProjectRecordFormat, ANewSnapshotFileByteByByte) {
   ASSERT_EQ(expected.size(), file.size());
   EXPECT_EQ(std::string("\x91\x73\x3B\x5A", 4), file.substr(0, 4));
   // Every record's code at the offset of the format's table.
-  const struct {
-    std::size_t offset;
-    unsigned code;
-  } records[] = {
-      {20, 0x00},           {45, 0x01},           {50, 0x02},           {55, 0x03},
-      {376, 0x04},          {697, 0x05},          {702, 0x06},          {707, 0x07},
-      {712, 0x08},          {717, 0x09},          {722, 0x0A},          {727, 0x0B},
-      {988, 0x0C},          {1249, 0x0D},         {1270, 0x0E},         {1291, 0x0F},
-      {1324, 0x10},         {1345, 0x11},         {1366, 0x12},         {1399, 0x13},
-      {2680, 0x14},         {2685, 0x15},         {2690, 0x16},         {2695, 0x17},
-      {2700, 0x18},         {2705, 0x19},         {2710, 0x1A},         {2715, 0x1B},
-      {2720, 0x1C},         {2725, 0x1D},         {2730, 0x1E},         {2735, 0x1F},
-      {2740, 0x20},         {2745, 0x21},         {2766, 0x22},         {2787, 0x23},
-      {2808, 0x24},         {2829, 0x25},         {2834, 0x26},         {2859, 0x27},
-      {2884, 0x28},         {2909, 0x29},         {2918, 0xA0},         {2923 + n, 0xB0},
-      {2928 + n + m, 0xB1}, {3353 + n + m, 0xB2}, {3366 + n + m, 0xB3},
-  };
+  std::vector<RecordAt> records = recordsOfAWrittenFile(n, m);
+  records.pop_back();  // the end of the file
   for (const auto& r : records) {
     EXPECT_EQ(r.code, static_cast<unsigned char>(expected[r.offset])) << "fixture at " << r.offset;
     EXPECT_EQ(r.code, static_cast<unsigned char>(file[r.offset])) << "file at " << r.offset;
@@ -362,12 +347,12 @@ TEST(ProjectRecordFormat, ScaledValuesAreThousandthsRoundedHalfUp) {
 TEST(ProjectRecordFormat, ReaderAnswersToUnusualFiles) {
   LogData d;
   d.allMeasureCounter = 77;
-  // Only the header: nothing changes. Shorter than the magic, or another magic: refused.
+  // Only the header: nothing changes. Shorter than the header, or another magic: refused.
   loadBytes(d, header());
-  loadBytes(d, header().substr(0, 10));
   EXPECT_EQ(77u, d.allMeasureCounter);
   for (const std::string& bad :
-       {std::string(), std::string("\x91\x73\x3B", 3), Bytes().u32(0x5A3B73DB).zeros(16).str()}) {
+       {std::string(), std::string("\x91\x73\x3B", 3), header().substr(0, 4),
+        header().substr(0, 19), Bytes().u32(0x5A3B73DB).zeros(16).str()}) {
     EXPECT_EQ("Not a valid project header", thrownText([&] { loadBytes(d, bad); }));
   }
 
@@ -377,17 +362,17 @@ TEST(ProjectRecordFormat, ReaderAnswersToUnusualFiles) {
   EXPECT_EQ(8u, d.allMeasureCounter);
   EXPECT_EQ(4, d.comboBoxIlluminantIndex);
 
-  // An unknown code after good records: those before it stay.
+  // An unknown code after good records, or a record cut by the end of the file: the records
+  // before it are not taken either.
   EXPECT_EQ("Invalid LogData code", thrownText([&] {
               loadBytes(d, header() + Bytes().u8(0x1B).i32(7).u8(0x2A).i32(1).str());
             }));
-  EXPECT_EQ(7, d.comboBoxIlluminantIndex);
-
-  // A record cut by the end of the file is not applied, and the reading ends without an error.
-  loadBytes(d, header() + Bytes().u8(0x1C).i32(3).u8(0x0F).raw("Cut").str());
-  EXPECT_EQ(3, d.comboBoxObserverIndex);
-  EXPECT_STREQ("", d.measureColorName);
-  loadBytes(d, header() + Bytes().u8(0xB3).u8(1).u8(0).str());
+  EXPECT_EQ(4, d.comboBoxIlluminantIndex);
+  for (const std::string& cut : {Bytes().u8(0x1C).i32(3).u8(0x0F).raw("Cut").str(),
+                                 Bytes().u8(0x1C).i32(3).u8(0xB3).u8(1).u8(0).str()}) {
+    EXPECT_EQ("Incomplete read", thrownText([&] { loadBytes(d, header() + cut); }));
+  }
+  EXPECT_EQ(1, d.comboBoxObserverIndex);
   EXPECT_EQ(0, d.graphRangeMode);
 
   // graphRangeMode is 1 only for 1; names keep at most 31 characters and their zero.
@@ -413,19 +398,33 @@ TEST(ProjectRecordFormat, AnEmbeddedDatabaseLargerThanTheFileIsRefused) {
     EXPECT_EQ("Incomplete read", thrownText([&] { d.loadFromFile(path.c_str()); })) << count;
   }
   EXPECT_EQ(1u, d.measureDatabase->getTotItems());
-  // A count cut by the end of the file ends the reading.
+  // A count cut by the end of the file is damage as well.
   const std::string cut = tmp.write("cut.kpj", header() + Bytes().u8(0xB0).u8(0x10).str());
-  d.loadFromFile(cut.c_str());
+  EXPECT_EQ("Incomplete read", thrownText([&] { d.loadFromFile(cut.c_str()); }));
   EXPECT_EQ(1u, d.measureDatabase->getTotItems());
   EXPECT_EQ((std::set<std::string>{"big.kpj", "cut.kpj"}), tmp.entries());
 }
 
+// A successful load loads the snapshot's own database objects from the file's bytes once the
+// whole file has been read into databases of its own; an object that can't load a file takes
+// the contents read with copyDatabase.
+TEST(ProjectRecordFormat, ADatabaseThatCannotLoadAFileTakesACopy) {
+  PrivateTmpdir tmp;
+  const std::string path = savedProject(tmp, "p.kpj", 2);
+
+  std::vector<std::string> ended;
+  LogData d;
+  auto* copying = new CopyingDatabase("copying", ended);
+  d.measureDatabase = shareColorDatabase(copying);
+  d.loadFromFile(path.c_str());
+  EXPECT_EQ(copying, d.measureDatabase.get());
+  EXPECT_EQ(2u, copying->copiedItems);
+  EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
+}
+
 TEST(ProjectRecordFormat, ALockedDatabaseRefusesTheLoad) {
   PrivateTmpdir tmp;
-  LogData saved;
-  saved.measureDatabase = shareColorDatabase(databaseWithItems("m", 2));
-  const std::string path = tmp.file("p.kpj");
-  saved.saveToFile(path.c_str());
+  const std::string path = savedProject(tmp, "p.kpj", 2);
 
   LogData locked;
   locked.measureDatabase->addItem(swatchbank::ColorDatabaseItem());
@@ -433,7 +432,20 @@ TEST(ProjectRecordFormat, ALockedDatabaseRefusesTheLoad) {
   locked.measureDatabase->setReadOnly(true, "");
   EXPECT_EQ("Wrong database password", thrownText([&] { locked.loadFromFile(path.c_str()); }));
   EXPECT_EQ(1u, locked.measureDatabase->getTotItems());
-  EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
+
+  // A file without a measure database leaves it alone, lock and all; a lock without a password
+  // gives way as it does to a load of the database itself.
+  const std::string noMeasure = tmp.write(
+      "r.kpj", header() + Bytes().u8(0x02).i32(31).u8(0xA0).u32(588).str() + emptyDatabaseFile());
+  locked.referenceDatabase->addItem(swatchbank::ColorDatabaseItem());
+  locked.referenceDatabase->setReadOnly(true, "");
+  locked.loadFromFile(noMeasure.c_str());
+  EXPECT_EQ(31u, locked.allMeasureCounter);
+  EXPECT_EQ(1u, locked.measureDatabase->getTotItems());
+  EXPECT_TRUE(locked.measureDatabase->isReadOnly());
+  EXPECT_EQ(0u, locked.referenceDatabase->getTotItems());
+  EXPECT_FALSE(locked.referenceDatabase->isReadOnly());
+  EXPECT_EQ((std::set<std::string>{"p.kpj", "r.kpj"}), tmp.entries());
 }
 
 // The database file of `items` blank items as the database format lays it out: the empty
@@ -464,7 +476,7 @@ TEST(ProjectRecordFormat, AnEmbeddedDatabaseReachesTheDatabaseLibraryWhole) {
     std::string database;
     bool locked;  // the target refuses the load before reading anything
     const char* thrown;
-    unsigned items;  // in the target afterwards
+    unsigned items;  // in the target afterwards: its one item stays when the load fails
   };
   const std::size_t morethanAPipe = 2 << 20;
   const Case cases[] = {
@@ -472,9 +484,9 @@ TEST(ProjectRecordFormat, AnEmbeddedDatabaseReachesTheDatabaseLibraryWhole) {
       {"bytes after the end marker", emptyDatabaseFile() + std::string(morethanAPipe, 'x'), false,
        "", 0},
       {"a head that counts more items than follow", blankDatabaseFile(3, 4), false,
-       "Not a valid database file", 0},
+       "Not a valid database file", 1},
       {"a head that counts a negative number", blankDatabaseFile(0, 0x8000), false,
-       "Not a valid database file", 0},
+       "Not a valid database file", 1},
       {"refused unread by a locked database", blankDatabaseFile(2000, 2000), true,
        "Wrong database password", 1},
   };
@@ -604,6 +616,19 @@ TEST(ProjectRecordFormat, TemporaryPathsAndFileSizes) {
   EXPECT_EQ("Temporary file path too long", thrownText([&] {
               LogData::getFilePathInTempFolder(static_cast<unsigned>(exact - 1), path, "db.cdb");
             }));
+  // A null buffer or name is the caller's mistake, not a path too long: the text names it.
+  try {
+    LogData::getFilePathInTempFolder(sizeof path, nullptr, "db.cdb");
+    ADD_FAILURE() << "a null buffer was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(nullptr, std::strstr(e.what(), "path"));
+  }
+  try {
+    LogData::getFilePathInTempFolder(sizeof path, path, nullptr);
+    ADD_FAILURE() << "a null name was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(nullptr, std::strstr(e.what(), "fileName"));
+  }
   setenv("TMPDIR", "/var/tmp/", 1);
   LogData::getFilePathInTempFolder(sizeof path, path, "x");
   EXPECT_STREQ("/var/tmp/x", path);

@@ -31,11 +31,13 @@ class KRX520_PROJECT_LIB_EXPORT KRX520InterfaceProject {
   // Sets projectPath, then logData->saveToFile(path), whose errors pass on. A null snapshot
   // throws std::invalid_argument.
   void saveProject(const char* path, const LogData* logData);
-  // Sets projectPath, then reads the project into `logData` as it goes (a load that fails part
-  // way leaves what was read before) and tags it OPERATION_UNDO_LOADED_PROJECT. Throws
-  // ProjectLibException "Can't open project file for load!" and "Not a valid project header";
-  // errors of the record reader and of the databases pass on unchanged. An old-layout project
-  // cut short loads what it holds; the fields it lacks keep their values.
+  // Sets projectPath, then reads the project into `logData` and tags it
+  // OPERATION_UNDO_LOADED_PROJECT. Throws ProjectLibException "Can't open project file for
+  // load!" and "Not a valid project header" (a file without the whole 20-byte header); errors
+  // of the record reader (LogData::loadFromFileBIN) and of the databases pass on unchanged. The
+  // old layout has no optional parts: one that ends before its last field throws
+  // std::runtime_error "Incomplete read"; the fields it does not hold keep their values. A load
+  // that fails changes nothing in `logData` or its databases.
   void loadProject(const char* path, LogData* logData);
 
  private:

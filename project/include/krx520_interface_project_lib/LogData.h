@@ -214,7 +214,8 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   void saveToFile(const char* path) const;
   // A binary snapshot or project file is read into this snapshot (loadFromFileBIN); a text
   // dump is opened and closed, and nothing changes. Throws "Not a valid log file name" and
-  // "Can't open file for load".
+  // "Can't open file for load", and what loadFromFileBIN throws; a load that fails changes
+  // nothing.
   void loadFromFile(const char* path);
 
   // The record format at the file's position: magic, this library's version, then one record
@@ -223,10 +224,15 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // "Incomplete write" when the file refuses bytes.
   void saveToFileBIN(std::FILE* file) const;
   // Reads records until the file ends; records may come in any order and more than once, and
-  // fields without a record keep their values. A record cut by the end of the file is not
-  // applied. Throws "Not a valid project header" and "Invalid LogData code"; an embedded
-  // database larger than the rest of the file throws std::runtime_error "Incomplete read".
-  // What was read before a failure stays.
+  // fields without a record keep their values. A file that ends between two records is taken
+  // as whole: it can't be told from a file that holds fewer records. Throws "Not a valid project
+  // header" for a file without the whole 20-byte header, "Invalid LogData code", and
+  // std::runtime_error "Incomplete read" for a file that ends inside a record (an embedded
+  // database included); errors of the database library pass through. A load that fails changes
+  // nothing, neither the fields nor the databases. A load that succeeds gives this snapshot's
+  // database objects the loaded contents (so that every snapshot sharing them sees them); when
+  // the file holds a database whose object here is locked with a password, the load fails with
+  // the database library's "Wrong database password" before anything changes.
   void loadFromFileBIN(std::FILE* file);
 
   // Text dump: 49 lines (the header, the version, one line per key). Throws what the version
@@ -251,7 +257,11 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // One embedded database: its byte count, then its whole database file. The bytes pass through
   // a file in a private temporary folder (readable by this user alone) that is removed on every
   // path, so saves and loads may run at the same time. A null database throws the database
-  // library's "NULL pointer operation"; its own errors pass through.
+  // library's "NULL pointer operation"; its own errors pass through. The temporary folder's
+  // path with the database file's must fit the database library's 255 characters: a longer
+  // $TMPDIR (more than 226 characters) throws ProjectLibException naming $TMPDIR and the limit
+  // before anything is made; a folder that can't be made or written throws std::system_error
+  // naming the folder, with the system's reason.
   static void writeProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file);
   static void readProjectDatabase(swatchbank::ColorDatabaseInterface* database, std::FILE* file);
   // The size of the file in bytes; the position is left at the start. Throws "Invalid file
@@ -259,7 +269,8 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   static int getFileSize(std::FILE* file);
   // Writes "<temporary folder>/<fileName>" into `path`, a buffer of `capacity` bytes; the
   // temporary folder is $TMPDIR, or /tmp when that is not set. Throws "Temporary file path too
-  // long" when the result and its zero do not fit.
+  // long" when the result and its zero do not fit, and std::invalid_argument naming `path` or
+  // `fileName` when it is null.
   static void getFilePathInTempFolder(unsigned capacity, char* path, const char* fileName);
 
   // The dump's form of a color, "(X, Y, Z, (illuminant, observer))" with four decimals.

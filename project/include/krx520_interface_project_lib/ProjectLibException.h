@@ -1,9 +1,10 @@
 #pragma once
 // The errors the project file library raises itself: a std::exception carrying one of the
 // library's constant texts ("Not a valid log file name", "Not a valid project header", ...).
-// The texts of short reads and writes of an embedded database ("Incomplete read",
-// "Incomplete write") come as std::runtime_error; errors of the color database library pass
-// through unchanged.
+// The texts of short reads and writes ("Incomplete read", "Incomplete write") come as
+// std::runtime_error, and a temporary folder that the system refuses to make or write as
+// std::system_error naming the folder; errors of the color database library pass through
+// unchanged.
 
 #include <exception>
 
