@@ -2,9 +2,15 @@
 // library saving and loading the same two databases as files of their own, in the same
 // temporary folder (also $TMPDIR, where the embedded databases pass). Each iteration times both,
 // alternating which goes first; the counters give milliseconds per run of each and
-// project_over_databases (the goal: at most 1.5, the pass through the temporary file costing a
-// copy, not a second trip through the disk). Both sides flush what they save to the disk; the
-// project's temporary database files, in a scratch folder, are not flushed.
+// project_over_databases. The goal for a save: at most 1.5, the pass through the temporary file
+// costing a copy, not a second trip through the disk. Both sides flush what they save to the
+// disk; the project's temporary database files, in a scratch folder, are not flushed. A load
+// reads each database twice, first into database objects of its own (a load that fails leaves
+// the caller's databases as they were) and then into the caller's, which reuse their storage:
+// the goal is at most 3 where freed memory is reused (MALLOC_MMAP_THRESHOLD_=200000000
+// MALLOC_TRIM_THRESHOLD_=1000000000); with glibc's defaults the fresh pages of the first read
+// add what the machine's page faults cost (seen: 14 to 19 on a virtual machine whose database
+// load alone took 13 to 17 ms).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
