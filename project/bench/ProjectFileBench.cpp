@@ -7,10 +7,10 @@
 // disk; the project's temporary database files, in a scratch folder, are not flushed. A load
 // reads each database twice, first into database objects of its own (a load that fails leaves
 // the caller's databases as they were) and then into the caller's, which reuse their storage:
-// the goal is at most 3 where freed memory is reused (MALLOC_MMAP_THRESHOLD_=200000000
+// the goal is about 3 where freed memory is reused (MALLOC_MMAP_THRESHOLD_=200000000
 // MALLOC_TRIM_THRESHOLD_=1000000000); with glibc's defaults the fresh pages of the first read
-// add what the machine's page faults cost (seen: 14 to 19 on a virtual machine whose database
-// load alone took 13 to 17 ms).
+// add what the machine's page faults cost (seen: 8 to 19 on a virtual machine whose database
+// loads alone took 13 to 38 ms).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
