@@ -22,7 +22,7 @@ ByteStore readWholeFile(const std::string& fileName);
 // Puts `bytes` in place of the file whole, or throws std::runtime_error and leaves it as it was.
 void writeWholeFile(const std::string& fileName, const std::string& bytes);
 
-// The table print() writes.
+// The table print() writes, every name and text escaped for a terminal.
 std::string describe(const detail::FormulationContent& content);
 
 swatchbank::ColorDatabaseInterface* makeColorDatabase(const detail::FormulationContent& content);

@@ -44,7 +44,10 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // the previous file whole and no partial file behind.
   void saveToFile(const std::string& fileName) const;
 
-  // A readable table of the name, the colors and their formulas on standard output.
+  // A readable table of the name, the colors and their formulas on standard output. Names and
+  // texts come from files: the bytes a terminal would obey (controls but tab, the C1 controls
+  // U+0080 to U+009F, bytes outside well-formed UTF-8) appear as \xHH, everything else, UTF-8
+  // letters included, as it is; the database keeps every name as it is.
   void print() const;
 
   std::string name() const;
