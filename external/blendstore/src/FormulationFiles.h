@@ -25,6 +25,8 @@ void writeWholeFile(const std::string& fileName, const std::string& bytes);
 // The table print() writes, every name and text escaped for a terminal.
 std::string describe(const detail::FormulationContent& content);
 
+// std::length_error naming both numbers, before anything is made, for more colors than a
+// color database holds.
 swatchbank::ColorDatabaseInterface* makeColorDatabase(const detail::FormulationContent& content);
 
 }  // namespace blendstore

@@ -5,8 +5,9 @@
 // and exports its colors as a color database of the Swatchbank library.
 //
 // Every failure is a std::exception: std::invalid_argument for a bad argument or file name,
-// std::out_of_range for an index past the end, std::runtime_error for a file that can't be
-// read, written or understood. A failing operation leaves the database as it was.
+// std::out_of_range for an index past the end, std::length_error for more than a database
+// holds, std::runtime_error for a file that can't be read, written or understood. A failing
+// operation leaves the database as it was.
 
 #include <cstddef>
 #include <memory>
@@ -69,7 +70,9 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // text the database's name (cut to the item's 255 characters) and its colors those of
   // the L*a*b* value read against the white of each of the 16 illuminant/observer pairs,
   // that is ColorLab(L, a, b, pair).toXYZ() in each pair's slot; D65/2 degree holds the
-  // color itself. The caller owns the database and ends it with destroy().
+  // color itself. A color database holds at most 32767 items: a database of more colors
+  // throws std::length_error, naming both numbers, before anything is made. The caller owns
+  // the database and ends it with destroy().
   swatchbank::ColorDatabaseInterface* createColorDatabase() const;
 
  private:
