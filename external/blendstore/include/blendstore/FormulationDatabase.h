@@ -40,9 +40,16 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // "bin" or "BIN" for the binary form; any other ending throws std::invalid_argument.
   // Loading replaces name and colors all at once or, on any error, changes nothing; the
   // error's text names the file and the line (text form) or byte offset (binary form).
+  // A file of either form holds at most 268435456 bytes (256 MiB): a regular file that is
+  // larger is refused before it is read, and anything else that can be read (a pipe, a FIFO,
+  // a device) is read up to that size and refused when it holds more; the error names the
+  // file and the limit. A text file is read as it comes, never held whole: loading one takes
+  // at most about 8 times its size in memory, in time that grows with its size alone.
   void loadFromFile(const std::string& fileName);
   // Writes a new file beside the old one and puts it in its place, so a failed save leaves
-  // the previous file whole and no partial file behind.
+  // the previous file whole and no partial file behind. A database whose form would take
+  // more than 268435456 bytes (256 MiB), which no load would take, is not written: the
+  // std::runtime_error names the file and the limit.
   void saveToFile(const std::string& fileName) const;
 
   // A readable table of the name, the colors and their formulas on standard output. Names and
@@ -57,7 +64,9 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // Adds one formula to the color of that name and L*a*b* value (exactly equal), creating the
   // color at the end when there is none yet; a color's formulas keep their call order.
   // Throws std::invalid_argument, adding nothing, for an L*a*b* value that is not under
-  // D65/2 degree or not finite, and for a quantity or ingredient amount that is not finite.
+  // D65/2 degree or not finite, and for a quantity or ingredient amount that is not finite;
+  // std::length_error once the database's names and formulas would pass 4 GiB in memory
+  // (far more than a file may hold).
   void addFormulatedColor(const std::string& colorName, const huemetry::ColorLab& lab,
                           const ColorFormula& formula);
 
