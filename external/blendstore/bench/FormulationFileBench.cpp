@@ -4,17 +4,22 @@
 // MB/s of each and ours_over_plain (the goal for the binary load: at most 3).
 //
 // Then the peak memory of loading text files of the shapes that cost the most for their size,
-// each load in a process of its own (optimised builds only): peak_MB beside the file's size,
-// and peak_over_file_size (the goal: at most 8, plus a few MB on small files); MB_per_s shows
-// the time growing with the size alone.
+// and of colors made to share a hash that has no keys, each load in a process of its own
+// (optimised builds only): peak_MB beside the file's size, and peak_over_file_size (the goal:
+// at most 8, plus a few MB on small files); MB_per_s shows the time growing with the size
+// alone.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -158,6 +163,29 @@ std::string shapedFile(const std::string& shape, int megabytes) {
                '0',
                '\n'};
     }
+  } else if (shape == "crafted_colors") {
+    // Colors whose L* and a* give bits(L*) k1 XOR bits(a*) k2 one value for all of them, for
+    // the odd multipliers k1 and k2 that a hash anyone can compute might use: such a hash puts
+    // them all in one place.
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ULL, k2 = 0xC2B2AE3D27D4EB4FULL;
+    std::uint64_t inverse = k2;  // Newton's iteration, each step doubling the good low bits
+    for (int step = 0; step < 5; ++step) inverse *= 2 - k2 * inverse;
+    text = "color,L*,a*,b*,product,quantity\n";
+    for (std::uint64_t i = 0; text.size() < size; ++i) {
+      const double L = 50 + static_cast<double>(i) * 1e-9;
+      std::uint64_t bits;
+      std::memcpy(&bits, &L, sizeof bits);
+      bits = (0x0123456789ABCDEFULL ^ bits * k1) * inverse;
+      double a;
+      std::memcpy(&a, &bits, sizeof a);
+      if (!std::isfinite(a)) continue;
+      char number[64];
+      text += "x,";
+      text.append(number, std::to_chars(number, number + sizeof number, L).ptr);
+      text += ',';
+      text.append(number, std::to_chars(number, number + sizeof number, a).ptr);
+      text += ",0,,0\n";
+    }
   } else if (shape == "empty_ingredients") {
     // One formula of ingredients without names, three bytes each.
     text = "color,L*,a*,b*,product,quantity\nx,0,0,0,,0";
@@ -262,6 +290,7 @@ BENCHMARK_CAPTURE(Save, text, "save.csv")->Unit(benchmark::kMillisecond);
       ->Unit(benchmark::kMillisecond)
 KRX_PEAK_MEMORY(commas);
 KRX_PEAK_MEMORY(tiny_colors);
+KRX_PEAK_MEMORY(crafted_colors);
 KRX_PEAK_MEMORY(empty_ingredients);
 KRX_PEAK_MEMORY(long_field);
 

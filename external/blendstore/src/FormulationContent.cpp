@@ -1,6 +1,9 @@
 #include "FormulationContent.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -65,7 +68,33 @@ namespace {
 
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
+std::uint64_t splitMix64(std::uint64_t& state) {
+  std::uint64_t z = state += 0x9E3779B97F4A7C15ULL;
+  z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ z >> 27) * 0x94D049BB133111EBULL;
+  return z ^ z >> 31;
+}
+
+// From the kernel's random source; should it fail, from the clock and where this process's
+// stack and code lie, which no file can foresee either.
+ColorHashKeys drawColorHashKeys() {
+  std::uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+    seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           reinterpret_cast<std::uintptr_t>(&seed) ^
+           reinterpret_cast<std::uintptr_t>(&drawColorHashKeys);
+  }
+  ColorHashKeys keys{};
+  keys.L = splitMix64(seed);
+  keys.a = splitMix64(seed);
+  keys.b = splitMix64(seed);
+  keys.name = splitMix64(seed);
+  return keys;
+}
+
 }  // namespace
+
+const ColorHashKeys kColorHashKeys = drawColorHashKeys();
 
 namespace {
 

@@ -174,27 +174,47 @@ inline std::uint64_t bitsOf(double value) {
   return bits;
 }
 
+// Keys drawn once for the process. The index's hash of a color hangs on them, so that no file
+// can be made whose colors all fall on one place of the index: with a hash that anyone can
+// compute, a file of colors that share it makes loading take time that grows with the square
+// of its colors.
+struct ColorHashKeys {
+  std::uint64_t L, a, b, name;
+};
+extern const ColorHashKeys kColorHashKeys;
+
+// The two halves of the 128-bit product folded into one: each of its bits hangs on every bit
+// of both factors, through the carries.
+inline std::uint64_t foldedProduct(std::uint64_t x, std::uint64_t y) {
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(x) * y;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
 // The hash of a color's name and value for the index, which takes both its low bits and its
-// high 32 bits. The coordinates and the name's last eight bytes (read as two overlapping halves,
-// so that nothing beyond the name is read) are each spread by a multiplication of their own,
-// side by side rather than one after another; a longer name's first bytes go in a word at a
-// time; the finishing mix of splitmix64 then makes every bit depend on every input bit. Short
-// and inline: a file's colors are hashed as they are read.
+// high 32 bits. Each coordinate and the name's length, each mixed with a key, are spread by
+// folded products, two side by side rather than one after another; a longer name's first
+// bytes go in a word at a time, and its last eight bytes (read as two overlapping halves, so
+// that nothing beyond the name is read) last, each through a folded product with a key; the
+// finishing mix of splitmix64 then makes every bit depend on every input bit. Short and
+// inline: a file's colors are hashed as they are read.
 inline std::size_t colorHash(std::string_view colorName, double L, double a, double b) {
+  const ColorHashKeys& keys = kColorHashKeys;
   // -0 and +0 compare equal, so they must hash alike; adding +0 makes -0 into +0.
-  std::uint64_t hash = bitsOf(L + 0.0) * 0x9E3779B97F4A7C15ULL ^
-                       bitsOf(a + 0.0) * 0xC2B2AE3D27D4EB4FULL ^
-                       bitsOf(b + 0.0) * 0x165667B19E3779F9ULL ^ colorName.size();
+  std::uint64_t hash = foldedProduct(bitsOf(L + 0.0) ^ keys.L, bitsOf(a + 0.0) ^ keys.a) ^
+                       foldedProduct(bitsOf(b + 0.0) ^ keys.b, colorName.size() ^ keys.name);
   const char* at = colorName.data();
   std::size_t left = colorName.size();
-  for (; left > 8; at += 8, left -= 8) hash = (hash ^ wordAt(at, 8)) * 0x27D4EB2F165667C5ULL;
+  for (; left > 8; at += 8, left -= 8) {
+    hash = foldedProduct(hash ^ wordAt(at, 8), keys.name ^ 0x27D4EB2F165667C5ULL);
+  }
   std::uint64_t last = 0;
   if (left >= 4) {
     last = wordAt(at, 4) | wordAt(at + left - 4, 4) << 32;
   } else if (left > 0) {
     last = wordAt(at, 1) | wordAt(at + left / 2, 1) << 8 | wordAt(at + left - 1, 1) << 16;
   }
-  hash ^= last * 0xD6E8FEB86659FD93ULL;
+  hash = foldedProduct(hash ^ last, keys.name ^ 0xD6E8FEB86659FD93ULL);
   hash ^= hash >> 30;
   hash *= 0xBF58476D1CE4E5B9ULL;
   hash ^= hash >> 27;
