@@ -383,6 +383,9 @@ std::string shortestText(double value) {
 
 std::string writeTextForm(const detail::FormulationContent& content) {
   std::string out;
+  // The text takes about as many bytes as the packed store: room made once, and written into
+  // where it lies, rather than copied on as it grows.
+  out.reserve(std::min(content.store.size() + content.name.size() + 256, kLargestFile));
   out.append(kNameKeyword);
   out.push_back(',');
   appendField(out, content.name);
