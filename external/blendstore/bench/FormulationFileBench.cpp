@@ -2,12 +2,25 @@
 // ingredients a formula), in the text and the binary form, each beside plain I/O of the same
 // bytes: one read() into a buffer or one write() of it, timed side by side; the counters give
 // MB/s of each and ours_over_plain (the goal for the binary load: at most 3).
+//
+// Then the peak memory of loading text files of the shapes that cost the most for their size,
+// and of colors made to share a hash that has no keys, each load in a process of its own
+// (optimised builds only): peak_MB beside the file's size, and peak_over_file_size (the goal:
+// at most 8, plus a few MB on small files); MB_per_s shows the time growing with the size
+// alone.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "blendstore/Blendstore.h"
@@ -123,11 +136,171 @@ void Save(benchmark::State& state, const char* name) {
   report(state, bytes.size(), times);
 }
 
+// Text files of `megabytes` MB in the shapes that cost the most memory for their size.
+std::string shapedFile(const std::string& shape, int megabytes) {
+  const std::string path = folder().file(shape + std::to_string(megabytes) + ".csv");
+  const std::size_t size = static_cast<std::size_t>(megabytes) * 1000 * 1000;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string text;
+  if (shape == "commas") {
+    // One record of empty fields, as a spreadsheet pads a row.
+    text.assign(size, ',');
+  } else if (shape == "tiny_colors") {
+    // A new color every 12 bytes: two-letter names with one-digit L*, a* and b* values.
+    text = "color,L*,a*,b*,product,quantity\n";
+    for (unsigned i = 0; text.size() < size; ++i) {
+      const auto letter = [](unsigned n) { return static_cast<char>('A' + n % 58); };
+      text += {letter(i / 58000),
+               letter(i / 1000),
+               ',',
+               static_cast<char>('0' + i % 10),
+               ',',
+               static_cast<char>('0' + i / 10 % 10),
+               ',',
+               static_cast<char>('0' + i / 100 % 10),
+               ',',
+               ',',
+               '0',
+               '\n'};
+    }
+  } else if (shape == "crafted_colors") {
+    // Colors whose L* and a* give bits(L*) k1 XOR bits(a*) k2 one value for all of them, for
+    // the odd multipliers k1 and k2 that a hash anyone can compute might use: such a hash puts
+    // them all in one place.
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ULL, k2 = 0xC2B2AE3D27D4EB4FULL;
+    std::uint64_t inverse = k2;  // Newton's iteration, each step doubling the good low bits
+    for (int step = 0; step < 5; ++step) inverse *= 2 - k2 * inverse;
+    text = "color,L*,a*,b*,product,quantity\n";
+    for (std::uint64_t i = 0; text.size() < size; ++i) {
+      const double L = 50 + static_cast<double>(i) * 1e-9;
+      std::uint64_t bits;
+      std::memcpy(&bits, &L, sizeof bits);
+      bits = (0x0123456789ABCDEFULL ^ bits * k1) * inverse;
+      double a;
+      std::memcpy(&a, &bits, sizeof a);
+      if (!std::isfinite(a)) continue;
+      char number[64];
+      text += "x,";
+      text.append(number, std::to_chars(number, number + sizeof number, L).ptr);
+      text += ',';
+      text.append(number, std::to_chars(number, number + sizeof number, a).ptr);
+      text += ",0,,0\n";
+    }
+  } else if (shape == "empty_ingredients") {
+    // One formula of ingredients without names, three bytes each.
+    text = "color,L*,a*,b*,product,quantity\nx,0,0,0,,0";
+    while (text.size() < size) text += ",,0";
+    text += "\n";
+  } else {
+    // One long quoted name.
+    text = "color,L*,a*,b*,product,quantity\n\"" + std::string(size, 'n') + "\",0,0,0,,0\n";
+  }
+  out << text;
+  return path;
+}
+
+long statusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size() + 1));
+  }
+  return -1;
+}
+
+struct PeakLoad {
+  double peakBytes = 0;
+  double seconds = 0;
+  bool loaded = false;
+};
+
+constexpr char kPeakLoadFlag[] = "--load-and-tell-peak-memory";
+
+// In the fresh process: loads the file and writes how far the peak resident size rose above
+// where it began, the seconds the load took and whether it loaded.
+int tellPeakLoad(const char* path) {
+  const long before = statusKilobytes("VmRSS:");
+  PeakLoad result;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    blendstore::FormulationDatabase database;
+    database.loadFromFile(path);
+    result.loaded = true;
+  } catch (const std::exception&) {
+  }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakBytes = 1024.0 * static_cast<double>(statusKilobytes("VmHWM:") - before);
+  return write(STDOUT_FILENO, &result, sizeof result) == sizeof result ? 0 : 1;
+}
+
+// A load in a fresh process of this program, whose memory holds nothing of the benchmarks run
+// before (a fork would take over this process's heap and its allocator's state).
+PeakLoad loadInAProcessOfItsOwn(const std::string& path) {
+  int channel[2];
+  if (pipe(channel) != 0) std::abort();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(channel[1], STDOUT_FILENO);
+    close(channel[0]);
+    close(channel[1]);
+    const char* const arguments[] = {"/proc/self/exe", kPeakLoadFlag, path.c_str(), nullptr};
+    execv("/proc/self/exe", const_cast<char* const*>(arguments));
+    _exit(127);
+  }
+  close(channel[1]);
+  PeakLoad result;
+  const bool told = read(channel[0], &result, sizeof result) == sizeof result;
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!told) std::abort();
+  return result;
+}
+
+void TextLoadPeakMemory(benchmark::State& state, const char* shape) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  state.SkipWithError("peak memory is measured in the optimised build only");
+  return;
+#endif
+  const std::string path = shapedFile(shape, static_cast<int>(state.range(0)));
+  const double fileBytes = static_cast<double>(sizeOf(path));
+  PeakLoad worst;
+  double seconds = 0;
+  for (auto _ : state) {
+    const PeakLoad load = loadInAProcessOfItsOwn(path);
+    state.SetIterationTime(load.seconds);
+    seconds += load.seconds;
+    if (load.peakBytes > worst.peakBytes) worst = load;
+  }
+  state.counters["file_MB"] = fileBytes / 1e6;
+  state.counters["peak_MB"] = worst.peakBytes / 1e6;
+  state.counters["peak_over_file_size"] = worst.peakBytes / fileBytes;
+  state.counters["MB_per_s"] = fileBytes * static_cast<double>(state.iterations()) / 1e6 / seconds;
+}
+
 BENCHMARK_CAPTURE(Load, binary, "load.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, text, "load.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, binary, "save.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, text, "save.csv")->Unit(benchmark::kMillisecond);
+// Sizes in MB; each load runs in a process of its own and is timed there.
+#define KRX_PEAK_MEMORY(shape)                         \
+  BENCHMARK_CAPTURE(TextLoadPeakMemory, shape, #shape) \
+      ->Arg(5)                                         \
+      ->Arg(20)                                        \
+      ->UseManualTime()                                \
+      ->Unit(benchmark::kMillisecond)
+KRX_PEAK_MEMORY(commas);
+KRX_PEAK_MEMORY(tiny_colors);
+KRX_PEAK_MEMORY(crafted_colors);
+KRX_PEAK_MEMORY(empty_ingredients);
+KRX_PEAK_MEMORY(long_field);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kPeakLoadFlag) return tellPeakLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "FormulationForms.h"
@@ -158,6 +159,8 @@ constexpr const char* kIngredientFields[] = {"an ingredient name", "an amount"};
 }  // namespace
 
 detail::FormulationContent readBinaryForm(ByteStore bytes) {
+  // The store's offsets are 32 bits; a file is never that large (kLargestFile).
+  if (bytes.size() > kLargestStore) throw std::length_error("a formulation file of 4 GiB or more");
   detail::FormulationContent content;
   content.store = std::move(bytes);
   const ByteStore& store = content.store;
@@ -173,7 +176,6 @@ detail::FormulationContent readBinaryForm(ByteStore bytes) {
   }
   content.name = packed::textAt(store.data() + head.text("the database name"));
   const std::uint32_t colorCount = head.count("the color count", kSmallestColor);
-  content.colors.reserve(colorCount);
   // Each color is indexed as it is read, in the shadow of the reading, which waits on every
   // record's length before it can go on. A repeated color is told only once the whole file has
   // been read, so that a damaged file is refused for its first fault whatever it repeats.
@@ -186,8 +188,8 @@ detail::FormulationContent readBinaryForm(ByteStore bytes) {
     const std::size_t nameAt = static_cast<std::size_t>(in.at - data);
     double lab[3];
     if (!takeTextAndNumbers(in, lab)) in = readTextAndNumbers(store, in, kColorFields, lab);
-    content.addStoredColor(nameAt, lab[0], lab[1], lab[2]);
-    if (!content.index(c) && repeated == colorCount) repeated = c;
+    const std::size_t hash = content.addStoredColor(nameAt, lab[0], lab[1], lab[2]);
+    if (!content.index(c, hash) && repeated == colorCount) repeated = c;
     const std::size_t formulasAt = static_cast<std::size_t>(in.at - data);
     std::uint32_t formulaCount;
     if (!takeCount(in, kSmallestFormula, formulaCount)) {
@@ -235,6 +237,7 @@ std::string writeBinaryForm(const detail::FormulationContent& content) {
         color, [&size](PackedFormula, std::size_t formulaSize) { size += formulaSize; });
   }
 
+  if (size > kLargestFile) throw FormTooLarge();
   std::string bytes;
   bytes.reserve(size);
   packed::appendU32(bytes, kMagic);

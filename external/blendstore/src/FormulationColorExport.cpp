@@ -13,6 +13,8 @@ namespace blendstore {
 
 namespace {
 
+// The most items a color database holds: its own save refuses more.
+constexpr std::size_t kMostItems = 32767;
 constexpr std::size_t kItemNameLength = sizeof(swatchbank::ColorDatabaseItem::name) - 1;
 constexpr std::size_t kItemTextLength = sizeof(swatchbank::ColorDatabaseItem::text) - 1;
 
@@ -44,6 +46,11 @@ struct DatabaseEnder {
 }  // namespace
 
 swatchbank::ColorDatabaseInterface* makeColorDatabase(const detail::FormulationContent& content) {
+  if (content.colors.size() > kMostItems) {
+    throw std::length_error("The formulation database has " +
+                            std::to_string(content.colors.size()) + " colors, more than the " +
+                            std::to_string(kMostItems) + " a color database holds");
+  }
   for (const ColorRecord& color : content.colors) checkItemName(content.colorName(color));
 
   std::unique_ptr<swatchbank::ColorDatabaseInterface, DatabaseEnder> database(

@@ -1,7 +1,11 @@
 #include "FormulationContent.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -64,7 +68,33 @@ namespace {
 
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
+std::uint64_t splitMix64(std::uint64_t& state) {
+  std::uint64_t z = state += 0x9E3779B97F4A7C15ULL;
+  z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ z >> 27) * 0x94D049BB133111EBULL;
+  return z ^ z >> 31;
+}
+
+// From the kernel's random source; should it fail, from the clock and where this process's
+// stack and code lie, which no file can foresee either.
+ColorHashKeys drawColorHashKeys() {
+  std::uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+    seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           reinterpret_cast<std::uintptr_t>(&seed) ^
+           reinterpret_cast<std::uintptr_t>(&drawColorHashKeys);
+  }
+  ColorHashKeys keys{};
+  keys.L = splitMix64(seed);
+  keys.a = splitMix64(seed);
+  keys.b = splitMix64(seed);
+  keys.name = splitMix64(seed);
+  return keys;
+}
+
 }  // namespace
+
+const ColorHashKeys kColorHashKeys = drawColorHashKeys();
 
 namespace {
 
@@ -82,8 +112,7 @@ std::size_t FormulationContent::probe(std::string_view colorName, double L, doub
   for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
     if ((slots_[slot] & 0xFFFFFFFF00000000ULL) != hashBits) continue;
     const ColorRecord& color = colors[(slots_[slot] & 0xFFFFFFFFU) - 1];
-    if (color.hash == hash && color.L == L && color.a == a && color.b == b &&
-        this->colorName(color) == colorName) {
+    if (color.L == L && color.a == a && color.b == b && this->colorName(color) == colorName) {
       break;
     }
   }
@@ -97,26 +126,40 @@ std::size_t FormulationContent::find(std::string_view colorName, double L, doubl
   return slot == 0 ? kNotFound : (slot & 0xFFFFFFFFU) - 1;
 }
 
-bool FormulationContent::index(std::size_t color) {
+bool FormulationContent::index(std::size_t color, std::size_t hash) {
   const ColorRecord& record = colors[color];
-  const std::size_t slot = probe(colorName(record), record.L, record.a, record.b, record.hash);
+  const std::size_t slot = probe(colorName(record), record.L, record.a, record.b, hash);
   if (slots_[slot] != 0) return false;
-  slots_[slot] = slotOf(color, record.hash);
+  slots_[slot] = slotOf(color, hash);
   return true;
 }
 
-void FormulationContent::sizeIndexFor(std::size_t colorCount) {
+namespace {
+
+// Room for `colorCount` colors with the index at most half full.
+std::size_t slotCountFor(std::size_t colorCount) {
   std::size_t size = 16;
   while (size < 2 * colorCount) size *= 2;
-  slots_.assign(size, 0);
+  return size;
 }
 
-std::size_t FormulationContent::indexStoredColors() {
-  sizeIndexFor(colors.size());
+}  // namespace
+
+void FormulationContent::sizeIndexFor(std::size_t colorCount) {
+  slots_.assign(slotCountFor(colorCount), 0);
+}
+
+void FormulationContent::growIndexForOneMore(bool keepOnFailure) {
+  const std::size_t count = colors.size() + 1;
+  if (4 * count <= 3 * slots_.size()) return;
+  std::vector<std::uint64_t> grown;
+  if (!keepOnFailure) std::vector<std::uint64_t>().swap(slots_);
+  grown.assign(slotCountFor(count), 0);
+  slots_.swap(grown);
   for (std::size_t c = 0; c < colors.size(); ++c) {
-    if (!index(c)) return c;
+    const ColorRecord& color = colors[c];
+    index(c, colorHash(colorName(color), color.L, color.a, color.b));
   }
-  return colors.size();
 }
 
 void FormulationContent::appendFormulaTo(ColorRecord& color, std::size_t at, std::size_t end) {
@@ -124,14 +167,13 @@ void FormulationContent::appendFormulaTo(ColorRecord& color, std::size_t at, std
     throw std::length_error("a color can't hold more formulas");
   }
   if (color.runEnd == at && color.moreFirst == kNoFormula) {
-    color.runEnd = end;
-    ++color.runCount;
+    color.runEnd = static_cast<std::uint32_t>(end);
   } else {
     if (formulas.size() >= kNoFormula) {
       throw std::length_error("the formulation database can't hold more formulas");
     }
     const auto formula = static_cast<std::uint32_t>(formulas.size());
-    formulas.push_back({at, kNoFormula});
+    formulas.push_back({static_cast<std::uint32_t>(at), kNoFormula});
     if (color.moreFirst == kNoFormula) {
       color.moreFirst = formula;
     } else {
@@ -140,6 +182,38 @@ void FormulationContent::appendFormulaTo(ColorRecord& color, std::size_t at, std
     color.moreLast = formula;
   }
   ++color.formulaCount;
+}
+
+FormulationContent::FormulaStart FormulationContent::beginFormula(std::string_view colorName,
+                                                                  double L, double a, double b) {
+  FormulaStart start{};
+  start.hash = colorHash(colorName, L, a, b);
+  start.L = L;
+  start.a = a;
+  start.b = b;
+  const std::size_t found = find(colorName, L, a, b, start.hash);
+  start.color = found == kNotFound ? colors.size() : found;
+  start.nameAt = store.size();
+  if (found == kNotFound) packed::appendText(store, colorName);
+  start.at = store.size();
+  return start;
+}
+
+void FormulationContent::endFormula(const FormulaStart& start, bool keepOnFailure) {
+  if (store.size() > kLargestStore) {
+    throw std::length_error(
+        "a formulation database holds at most 4 GiB of names and formulas in memory");
+  }
+  if (start.color < colors.size()) {
+    appendFormulaTo(colors[start.color], start.at, store.size());
+    return;
+  }
+  // A failure once the index has grown leaves it larger, and the colors as they were.
+  growIndexForOneMore(keepOnFailure);
+  const std::size_t color = colors.size();
+  addStoredColor(start.nameAt, start.L, start.a, start.b);
+  index(color, start.hash);  // a new color: the index can't hold it already
+  setStoredFormulas(start.at, store.size(), 1);
 }
 
 namespace {
@@ -161,36 +235,13 @@ void appendPackedFormula(ByteStore& out, const ColorFormula& formula) {
 
 void FormulationContent::addFormula(std::string_view colorName, const huemetry::ColorLab& lab,
                                     const ColorFormula& formula) {
-  const std::size_t hash = colorHash(colorName, lab.L, lab.a, lab.b);
-  const std::size_t found = find(colorName, lab.L, lab.a, lab.b, hash);
   const std::size_t storeSize = store.size();
-  const std::size_t colorCount = colors.size();
   try {
-    if (found != kNotFound) {
-      appendPackedFormula(store, formula);
-      appendFormulaTo(colors[found], storeSize, store.size());
-      return;
-    }
-    packed::appendText(store, colorName);
-    const std::size_t formulaAt = store.size();
+    const FormulaStart start = beginFormula(colorName, lab.L, lab.a, lab.b);
     appendPackedFormula(store, formula);
-    if (2 * (colors.size() + 1) > slots_.size()) {
-      colors.reserve(2 * colors.size());
-      addStoredColor(storeSize, lab.L, lab.a, lab.b);
-      indexStoredColors();  // grows the index; the color is not there (found nothing above)
-    } else {
-      addStoredColor(storeSize, lab.L, lab.a, lab.b);
-      index(colors.size() - 1);
-    }
-    setStoredFormulas(formulaAt, store.size(), 1);
+    endFormula(start, true);
   } catch (...) {
-    // Put back what was there; the index may hold the new color's slot, so rebuild it.
     store.truncate(storeSize);
-    if (colors.size() != colorCount) {
-      colors.resize(colorCount);
-      std::fill(slots_.begin(), slots_.end(), 0);
-      for (std::size_t c = 0; c < colors.size(); ++c) index(c);
-    }
     throw;
   }
 }

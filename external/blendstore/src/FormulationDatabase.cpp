@@ -42,10 +42,15 @@ FormulationDatabase::~FormulationDatabase() = default;
 
 void FormulationDatabase::loadFromFile(const std::string& fileName) {
   const FileForm form = formOf(fileName);
-  ByteStore bytes = readWholeFile(fileName);
   detail::FormulationContent loaded;
   try {
-    loaded = form == FileForm::Text ? readTextForm(bytes.view()) : readBinaryForm(std::move(bytes));
+    if (form == FileForm::Text) {
+      FileReading file(fileName);
+      loaded = readTextForm([&file](char* into, std::size_t room) { return file.read(into, room); },
+                            file.reportedSize());
+    } else {
+      loaded = readBinaryForm(readWholeFile(fileName));
+    }
   } catch (const FormFault& fault) {
     throw std::runtime_error("Formulation database file \"" + fileName + "\", " + fault.where() +
                              ": " + fault.what());
@@ -56,8 +61,12 @@ void FormulationDatabase::loadFromFile(const std::string& fileName) {
 void FormulationDatabase::saveToFile(const std::string& fileName) const {
   const FileForm form = formOf(fileName);
   const detail::FormulationContent& content = content_ ? *content_ : emptyContent();
-  const std::string bytes =
-      form == FileForm::Text ? writeTextForm(content) : writeBinaryForm(content);
+  std::string bytes;
+  try {
+    bytes = form == FileForm::Text ? writeTextForm(content) : writeBinaryForm(content);
+  } catch (const FormTooLarge&) {
+    refuseTooLargeSave(fileName);
+  }
   writeWholeFile(fileName, bytes);
 }
 

@@ -5,6 +5,7 @@
 // the database turns it into an error that names the file.
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@
 #include "FormulationContent.h"
 
 namespace blendstore {
+
+// The most bytes a formulation database file may hold, in either form: a load stops there
+// whatever the file is (a pipe or a device too), and a save refuses to write more, so that
+// every saved database loads back.
+constexpr std::size_t kLargestFile = std::size_t{256} << 20;
+// A text file's store takes at most four times its bytes (an ingredient ",,0" packs into
+// twelve), so that no file makes a store larger than its 32-bit offsets reach.
+static_assert(4 * kLargestFile < kLargestStore, "a loaded file's store fits its offsets");
 
 class FormFault : public std::runtime_error {
  public:
@@ -25,7 +34,20 @@ class FormFault : public std::runtime_error {
   std::string where_;
 };
 
-detail::FormulationContent readTextForm(std::string_view bytes);
+// What a writer throws, having written nothing, when the content's form would take more
+// than kLargestFile bytes.
+class FormTooLarge : public std::length_error {
+ public:
+  FormTooLarge() : std::length_error("larger than a formulation database file may be") {}
+};
+
+// Hands over the file's next bytes: fills up to `room` bytes at `into` and answers how many,
+// fewer only at the end of the file, 0 once it is over.
+using ReadPiece = std::function<std::size_t(char* into, std::size_t room)>;
+
+// Reads the text form as its bytes come, so that the file is never held whole; `sizeHint` is
+// the file's size when known, 0 when not.
+detail::FormulationContent readTextForm(const ReadPiece& readPiece, std::size_t sizeHint);
 std::string writeTextForm(const detail::FormulationContent& content);
 
 // Takes the file's bytes, which become the database's store.

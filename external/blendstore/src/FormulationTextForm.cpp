@@ -1,6 +1,8 @@
 // The CSV text form, parsed by libcsv in strict RFC 4180 mode: fields keep every blank, a quote
 // may only open and close a quoted field, and a quoted field may hold commas, doubled quotes
-// and line breaks.
+// and line breaks. The file comes a piece at a time and each field goes into the store as it
+// is parsed, so that reading holds neither the file nor a record whole: what it holds is the
+// database being built, a few fields and the longest field in libcsv's buffer.
 
 #include <csv.h>
 
@@ -25,15 +27,23 @@ constexpr std::size_t kFixedColumnCount = 6;
 constexpr std::string_view kIngredientColumn = "ingredient";
 constexpr std::string_view kAmountColumn = "amount";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kChunkSize = 1 << 16;
+constexpr std::size_t kPieceSize = 1 << 16;
+// More than the first field of a database (a keyword, with a closing quote libcsv may hold).
+constexpr std::size_t kLongestFirstField = 64;
+
+constexpr const char kBadFirstLine[] =
+    "the first line must be \"formulation database,\" and the database name, or the header";
+constexpr const char kBadHeader[] =
+    "the header must be \"color,L*,a*,b*,product,quantity\" followed by \"ingredient,amount\" "
+    "pairs";
 
 std::string lineText(unsigned long line) { return "line " + std::to_string(line); }
 
 // A field as an error message shows it: quoted, and cut when long.
-std::string shown(const std::string& field) {
+std::string shown(std::string_view field) {
   constexpr std::size_t kShownLength = 40;
-  if (field.size() <= kShownLength) return "\"" + field + "\"";
-  return "\"" + field.substr(0, kShownLength) + "...\"";
+  if (field.size() <= kShownLength) return "\"" + std::string(field) + "\"";
+  return "\"" + std::string(field.substr(0, kShownLength)) + "...\"";
 }
 
 // Line breaks inside `text`: LF, CR LF and a lone CR each count once.
@@ -49,32 +59,62 @@ unsigned long lineBreaksIn(std::string_view text) {
   return breaks;
 }
 
-// Builds the database from whole records, tracking the line each record starts on.
+// Line breaks in the pieces read so far: a CR that ends one piece and an LF that begins the
+// next are one break.
+class LineCount {
+ public:
+  // The breaks before the first `length` bytes of the next piece and in them.
+  unsigned long through(std::string_view piece, std::size_t length) const {
+    unsigned long breaks = breaks_ + lineBreaksIn(piece.substr(0, length));
+    if (endsWithCarriageReturn_ && length > 0 && piece[0] == '\n') --breaks;
+    return breaks;
+  }
+  void add(std::string_view piece) {
+    breaks_ = through(piece, piece.size());
+    if (!piece.empty()) endsWithCarriageReturn_ = piece.back() == '\r';
+  }
+
+ private:
+  unsigned long breaks_ = 0;
+  bool endsWithCarriageReturn_ = false;
+};
+
+// Builds the database field by field, tracking the line each record starts on.
 class RecordCollector {
  public:
+  // The packed store takes about as many bytes as the text, and at most four times as many:
+  // from the text's size it grows at most twice.
+  explicit RecordCollector(std::size_t sizeHint) { content.store.reserve(sizeHint); }
+
   detail::FormulationContent content;
   std::exception_ptr failure;
 
   void addField(const char* data, std::size_t size) {
     if (failure) return;
-    std::string_view text(data == nullptr ? "" : data, data == nullptr ? 0 : size);
+    afterCarriageReturn_ = false;
+    ++rowFields_;
+    // An empty field counts only once a field with something in it follows: spreadsheets pad
+    // their rows with empty cells, as many as they like, and those say nothing.
+    if (size == 0) {
+      ++emptyFields_;
+      return;
+    }
+    const std::string_view text(data, size);
     try {
-      if (fieldCount_ == fields_.size()) fields_.emplace_back();
-      fields_[fieldCount_].assign(text);
+      for (; emptyFields_ > 0; --emptyFields_) take(std::string_view());
+      take(text);
     } catch (...) {
       failure = std::current_exception();
       return;
     }
-    ++fieldCount_;
     line_ += lineBreaksIn(text);
-    afterCarriageReturn_ = false;
   }
 
   // libcsv reports every CR and LF outside quotes as the end of a row, so CR LF comes as a
   // row followed by an empty one: that second one is no line of its own.
   void endRecord(int terminator) {
     if (failure) return;
-    const bool secondHalfOfCrLf = terminator == '\n' && afterCarriageReturn_ && fieldCount_ == 0;
+    const bool secondHalfOfCrLf = terminator == '\n' && afterCarriageReturn_ && rowFields_ == 0;
     afterCarriageReturn_ = terminator == '\r';
     if (!secondHalfOfCrLf) {
       try {
@@ -85,11 +125,18 @@ class RecordCollector {
       if (terminator == '\r' || terminator == '\n') ++line_;
     }
     recordLine_ = line_;
+    rowFields_ = 0;
     fieldCount_ = 0;
+    emptyFields_ = 0;
   }
 
   // Where the record being read began.
   unsigned long recordLine() const { return recordLine_; }
+
+  // Whether the parser is inside the first field of the file's first record, which must be
+  // one of the two keywords.
+  bool inFirstField() const { return stage_ == Stage::Name && rowFields_ == 0 && !failure; }
+  [[noreturn]] void refuseFirstLine() const { fault(kBadFirstLine); }
 
   // Called once the input is read to its end without a parse error.
   void finish() const {
@@ -98,76 +145,111 @@ class RecordCollector {
 
  private:
   enum class Stage { Name, Header, Formulas };
+  enum class Kind { Name, Header, Formula };
 
-  void takeRecord() {
-    // Spreadsheets pad rows with empty cells; an empty trailing field says nothing.
-    std::size_t count = fieldCount_;
-    while (count > 0 && fields_[count - 1].empty()) --count;
-    if (count == 0) return;  // a blank line
+  // The record's next field; its first decides what the record is.
+  void take(std::string_view field) {
+    const std::size_t index = fieldCount_++;
+    if (index == 0) kind_ = kindOf(field);
+    switch (kind_) {
+      case Kind::Name:
+        if (index > 1) fault(kBadFirstLine);
+        if (index == 1) content.name.assign(field);
+        return;
+      case Kind::Header:
+        checkHeaderField(index, field);
+        return;
+      case Kind::Formula:
+        takeFormulaField(index, field);
+        return;
+    }
+  }
+
+  Kind kindOf(std::string_view first) const {
     switch (stage_) {
       case Stage::Name:
         // The name record may be left out; the database's name is then empty.
-        if (fields_[0] == kFixedColumns[0]) {
-          checkHeader(count);
-          stage_ = Stage::Formulas;
-          return;
-        }
-        if (fields_[0] != kNameKeyword || count > 2) {
-          fault(
-              "the first line must be \"formulation database,\" and the database name, or the "
-              "header");
-        }
-        content.name = count == 2 ? fields_[1] : std::string();
+        if (first == kFixedColumns[0]) return Kind::Header;
+        if (first != kNameKeyword) fault(kBadFirstLine);
+        return Kind::Name;
+      case Stage::Header:
+        return Kind::Header;
+      case Stage::Formulas:
+        break;
+    }
+    return Kind::Formula;
+  }
+
+  // The record is whole; the empty fields at its end were never taken.
+  void takeRecord() {
+    const std::size_t count = fieldCount_;
+    if (count == 0) return;  // a blank line
+    switch (kind_) {
+      case Kind::Name:
         stage_ = Stage::Header;
         return;
-      case Stage::Header:
-        checkHeader(count);
+      case Kind::Header:
+        if (count < kFixedColumnCount || (count - kFixedColumnCount) % 2 != 0) fault(kBadHeader);
         stage_ = Stage::Formulas;
         return;
-      case Stage::Formulas:
-        takeFormula(count);
+      case Kind::Formula:
+        finishFormula(count);
         return;
     }
   }
 
-  void checkHeader(std::size_t count) const {
-    bool good = count >= kFixedColumnCount && (count - kFixedColumnCount) % 2 == 0;
-    for (std::size_t i = 0; good && i < kFixedColumnCount; ++i) {
-      good = fields_[i] == kFixedColumns[i];
-    }
-    for (std::size_t i = kFixedColumnCount; good && i < count; i += 2) {
-      good = fields_[i] == kIngredientColumn && fields_[i + 1] == kAmountColumn;
-    }
-    if (!good) {
-      fault(
-          "the header must be \"color,L*,a*,b*,product,quantity\" followed by "
-          "\"ingredient,amount\" pairs");
-    }
+  void checkHeaderField(std::size_t index, std::string_view field) const {
+    const std::string_view expected = index < kFixedColumnCount              ? kFixedColumns[index]
+                                      : (index - kFixedColumnCount) % 2 == 0 ? kIngredientColumn
+                                                                             : kAmountColumn;
+    if (field != expected) fault(kBadHeader);
   }
 
-  void takeFormula(std::size_t count) {
+  // The six fixed fields wait until the record has them all; each ingredient goes into the
+  // store as it comes.
+  void takeFormulaField(std::size_t index, std::string_view field) {
+    if (index < kFixedColumnCount) {
+      fixed_[index].assign(field);
+      return;
+    }
+    if (index == kFixedColumnCount) beginFormula();
+    if ((index - kFixedColumnCount) % 2 == 0) {
+      ingredientAt_ = content.store.size();
+      packed::appendText(content.store, field);
+      return;
+    }
+    packed::appendNumber(content.store, number(field, "the amount"));
+    ++ingredientCount_;
+  }
+
+  void beginFormula() {
+    const double L = number(fixed_[1], "L*");
+    const double a = number(fixed_[2], "a*");
+    const double b = number(fixed_[3], "b*");
+    const double quantity = number(fixed_[5], "the quantity");
+    start_ = content.beginFormula(fixed_[0], L, a, b);
+    packed::appendText(content.store, fixed_[4]);
+    packed::appendNumber(content.store, quantity);
+    countAt_ = content.store.size();
+    packed::appendU32(content.store, 0);  // the ingredient count, known at the record's end
+    ingredientCount_ = 0;
+  }
+
+  void finishFormula(std::size_t count) {
     if (count < kFixedColumnCount) {
       fault("a formula needs a color name, L*, a*, b*, a product and a quantity");
     }
     if ((count - kFixedColumnCount) % 2 != 0) {
-      fault("ingredient " + shown(fields_[count - 1]) + " has no amount");
+      fault("ingredient " + shown(packed::textAt(content.store.data() + ingredientAt_)) +
+            " has no amount");
     }
-    const huemetry::ColorLab lab(number(1, "L*"), number(2, "a*"), number(3, "b*"),
-                                 huemetry::ColorIlluminantObserver());
-    // One formula reused from record to record keeps its strings' room.
-    formula_.product = fields_[4];
-    formula_.quantity = number(5, "the quantity");
-    formula_.ingredients.resize((count - kFixedColumnCount) / 2);
-    for (std::size_t i = kFixedColumnCount; i < count; i += 2) {
-      FormulaIngredient& ingredient = formula_.ingredients[(i - kFixedColumnCount) / 2];
-      ingredient.name = fields_[i];
-      ingredient.amount = number(i + 1, "the amount");
-    }
-    content.addFormula(fields_[0], lab, formula_);
+    if (count == kFixedColumnCount) beginFormula();
+    packed::putU32At(content.store.data() + countAt_, ingredientCount_);
+    // A failure drops the whole content, so the index need not outlive one.
+    content.endFormula(start_, false);
   }
 
-  double number(std::size_t index, const std::string& what) const {
-    const std::string& field = fields_[index];
+  double number(std::string_view field, const std::string& what) const {
     double value = 0.0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
@@ -181,9 +263,15 @@ class RecordCollector {
   }
 
   Stage stage_ = Stage::Name;
-  std::vector<std::string> fields_;  // reused from record to record
-  std::size_t fieldCount_ = 0;
-  ColorFormula formula_;
+  Kind kind_ = Kind::Name;
+  std::size_t rowFields_ = 0;             // every field libcsv gave for the row, empty ones too
+  std::size_t fieldCount_ = 0;            // the fields taken
+  std::size_t emptyFields_ = 0;           // empty fields not taken yet
+  std::string fixed_[kFixedColumnCount];  // reused from record to record
+  detail::FormulationContent::FormulaStart start_{};
+  std::size_t countAt_ = 0;
+  std::size_t ingredientAt_ = 0;
+  std::uint32_t ingredientCount_ = 0;
   unsigned long line_ = 1;
   unsigned long recordLine_ = 1;
   bool afterCarriageReturn_ = false;
@@ -206,10 +294,7 @@ struct ParserCloser {
 
 }  // namespace
 
-detail::FormulationContent readTextForm(std::string_view bytes) {
-  if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
-    bytes.remove_prefix(kUtf8ByteOrderMark.size());
-  }
+detail::FormulationContent readTextForm(const ReadPiece& readPiece, std::size_t sizeHint) {
   csv_parser parser;
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
     throw std::bad_alloc();
@@ -217,27 +302,39 @@ detail::FormulationContent readTextForm(std::string_view bytes) {
   std::unique_ptr<csv_parser, ParserCloser> closer(&parser);
   csv_set_space_func(&parser, noSpaces);
 
-  RecordCollector collector;
-  // The packed store takes about as many bytes as the text.
-  collector.content.store.reserve(bytes.size());
-  // Callbacks can't throw through the C parser: they keep the first failure, and the input
-  // goes in chunks so that reading stops soon after it.
-  for (std::size_t at = 0; at < bytes.size() && !collector.failure; at += kChunkSize) {
-    const std::string_view chunk = bytes.substr(at, kChunkSize);
+  RecordCollector collector(sizeHint);
+  const std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+  LineCount lines;
+  for (bool first = true;; first = false) {
+    std::string_view piece(buffer.get(), readPiece(buffer.get(), kPieceSize));
+    if (piece.empty()) break;
+    if (first && piece.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+      piece.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    // libcsv grows its field buffer by a fixed step; a step as large as the buffer doubles
+    // it, so that a field of any length costs time in proportion to it.
+    csv_set_blk_size(&parser, std::max(kPieceSize, csv_get_buffer_size(&parser)));
+    // Callbacks can't throw through the C parser: they keep the first failure, which ends the
+    // reading at the end of the piece.
     const std::size_t parsed =
-        csv_parse(&parser, chunk.data(), chunk.size(), onField, onRecordEnd, &collector);
-    if (parsed != chunk.size() && !collector.failure) {
-      const std::size_t errorAt = at + parsed;
-      const unsigned long line = 1 + lineBreaksIn(bytes.substr(0, errorAt));
+        csv_parse(&parser, piece.data(), piece.size(), onField, onRecordEnd, &collector);
+    if (collector.failure) std::rethrow_exception(collector.failure);
+    // A first field longer than either keyword (a file of another kind, a device that never
+    // ends) is refused now rather than once the whole file has passed into libcsv's buffer.
+    if (collector.inFirstField() && parser.entry_pos > kLongestFirstField) {
+      collector.refuseFirstLine();
+    }
+    if (parsed != piece.size()) {
       if (csv_error(&parser) == CSV_EPARSE) {
-        throw FormFault(lineText(line),
+        throw FormFault(lineText(1 + lines.through(piece, parsed)),
                         "a quote stands inside a field that does not begin with one, or after "
                         "the quote that ends a field");
       }
       throw std::bad_alloc();
     }
+    lines.add(piece);
   }
-  if (!collector.failure && csv_fini(&parser, onField, onRecordEnd, &collector) != 0) {
+  if (csv_fini(&parser, onField, onRecordEnd, &collector) != 0) {
     throw FormFault(lineText(collector.recordLine()), "the file ends inside a quoted field");
   }
   if (collector.failure) std::rethrow_exception(collector.failure);
@@ -247,12 +344,21 @@ detail::FormulationContent readTextForm(std::string_view bytes) {
 
 namespace {
 
+// Throws FormTooLarge when `more` bytes would take the text past what a file may hold, before
+// they are written.
+void makeRoom(const std::string& out, std::size_t more) {
+  if (out.size() > kLargestFile || more > kLargestFile - out.size()) throw FormTooLarge();
+}
+
 // RFC 4180: a field holding a comma, a quote or a line break goes in quotes, its quotes doubled.
 void appendField(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    makeRoom(out, field.size());
     out.append(field);
     return;
   }
+  makeRoom(out, field.size() + 2 +
+                    static_cast<std::size_t>(std::count(field.begin(), field.end(), '"')));
   out.push_back('"');
   for (char c : field) {
     if (c == '"') out.push_back('"');
@@ -277,6 +383,9 @@ std::string shortestText(double value) {
 
 std::string writeTextForm(const detail::FormulationContent& content) {
   std::string out;
+  // The text takes about as many bytes as the packed store: room made once, and written into
+  // where it lies, rather than copied on as it grows.
+  out.reserve(std::min(content.store.size() + content.name.size() + 256, kLargestFile));
   out.append(kNameKeyword);
   out.push_back(',');
   appendField(out, content.name);
@@ -292,6 +401,7 @@ std::string writeTextForm(const detail::FormulationContent& content) {
     if (i > 0) out.push_back(',');
     out.append(kFixedColumns[i]);
   }
+  makeRoom(out, widest * (kIngredientColumn.size() + kAmountColumn.size() + 2));
   for (std::size_t i = 0; i < widest; ++i) {
     out.push_back(',');
     out.append(kIngredientColumn);
@@ -319,6 +429,7 @@ std::string writeTextForm(const detail::FormulationContent& content) {
         appendNumber(out, amount);
       });
       out.append("\r\n");
+      makeRoom(out, 0);
     });
   }
   return out;

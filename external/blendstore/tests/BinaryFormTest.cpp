@@ -1,16 +1,11 @@
 // The binary form against bytes laid out by hand from the documented layout, and damaged
 // files: every cut and many changed bytes are refused with an offset, never half loaded.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FormulationTestSupport.h"
@@ -160,37 +155,6 @@ TEST(BinaryForm, FaultsNameTheirOffset) {
         << error;
     EXPECT_NE(std::string::npos, error.find(row.why)) << error;
   }
-}
-
-// A file whose size is not known before it is read (a pipe) loads whole, however many times
-// the reading must make room.
-TEST(BinaryForm, AFileOfUnknownSizeLoadsWhole) {
-  FormulationDatabase large;
-  for (int c = 0; c < 2000; ++c) {
-    large.addFormulatedColor("color " + std::to_string(c), lab(c % 100, 1, -1),
-                             formula("product", 0.5, {{"first", 1}, {"second", 2}}));
-  }
-  krx_testing::TemporaryFolder folder;
-  large.saveToFile(folder.file("large.bin"));
-  const std::string bytes = folder.read("large.bin");
-  ASSERT_GT(bytes.size(), 2u << 16);
-
-  const std::string pipe = folder.file("pipe.bin");
-  ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
-  signal(SIGPIPE, SIG_IGN);  // a reader that stops early fails the writer, not the test
-  std::thread writer([&] {
-    const int fd = open(pipe.c_str(), O_WRONLY);
-    for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
-      const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
-      if (written <= 0) break;
-      at += static_cast<std::size_t>(written);
-    }
-    if (fd >= 0) close(fd);
-  });
-  FormulationDatabase loaded;
-  EXPECT_NO_THROW(loaded.loadFromFile(pipe));
-  writer.join();
-  blendstore_test::expectSameDatabase(large, loaded);
 }
 
 TEST(BinaryForm, EveryCutIsRefused) {

@@ -86,3 +86,24 @@ TEST(ColorExport, LongDatabaseNamesAreCutAtACharacterInTheItemText) {
   ColorDatabase exported(database.createColorDatabase());
   EXPECT_EQ(std::string(254, 'n'), exported->getItem(0).text);
 }
+
+// A color database holds 32767 items, and its save refuses more: an export of more colors is
+// refused before anything is made, naming both numbers.
+TEST(ColorExport, MoreColorsThanAColorDatabaseHoldsAreRefused) {
+  FormulationDatabase database;
+  for (int c = 0; c < 32767; ++c) {
+    database.addFormulatedColor("C" + std::to_string(c), lab(50, 0, 0), formula("p", 1, {}));
+  }
+  ColorDatabase exported(database.createColorDatabase());
+  EXPECT_EQ(32767u, exported->getTotItems());
+
+  database.addFormulatedColor("one more", lab(50, 0, 0), formula("p", 1, {}));
+  try {
+    database.createColorDatabase();
+    ADD_FAILURE() << "exported";
+  } catch (const std::length_error& error) {
+    const std::string text = error.what();
+    EXPECT_NE(std::string::npos, text.find("32768 colors")) << text;
+    EXPECT_NE(std::string::npos, text.find("32767")) << text;
+  }
+}

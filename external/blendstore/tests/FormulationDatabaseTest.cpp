@@ -125,3 +125,25 @@ TEST(FormulationDatabase, PrintShowsEveryColorFormulaAndIngredient) {
       "    (no ingredients)\n",
       printed);
 }
+
+// Names come from files: what a terminal would take as a command is shown as \xHH (an escape
+// sequence, a C1 control, a line break, a byte outside UTF-8), UTF-8 letters and tabs as they
+// are; the columns line up on what is shown.
+TEST(FormulationDatabase, PrintEscapesWhatATerminalWouldObey) {
+  FormulationDatabase database;
+  database.setName("\x1B]0;title\x07");
+  database.addFormulatedColor(
+      "Rosso\xC2\x9B"
+      "2J",
+      lab(1, 2, 3), formula("Base\nGloss", 1, {{"Caf\xC3\xA9\tnoir", 3}, {"\xFF", 1}}));
+  testing::internal::CaptureStdout();
+  database.print();
+  EXPECT_EQ(
+      "Formulation database \"\\x1B]0;title\\x07\": 1 color\n"
+      "Color 0 \"Rosso\\xC2\\x9B2J\": L* 1, a* 2, b* 3 (D65/2)\n"
+      "  Formula 0: product \"Base\\x0AGloss\", quantity 1\n"
+      "    ingredient  amount\n"
+      "    Caf\xC3\xA9\tnoir  3\n"
+      "    \\xFF        1\n",
+      testing::internal::GetCapturedStdout());
+}

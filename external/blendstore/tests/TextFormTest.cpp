@@ -170,3 +170,45 @@ TEST(TextForm, NamesChooseTheFormAndOtherEndingsChangeNothing) {
   EXPECT_THROW(database.saveToFile(folder.path() + "/no/such/folder.bin"), std::runtime_error);
   blendstore_test::expectSameDatabase(shopDatabase(), database);
 }
+
+// The file is read in pieces of 65536 bytes: a line end split between two pieces still counts
+// once, a record goes on across them, and a spreadsheet's padding of any length says nothing.
+TEST(TextForm, PiecesOfTheFileReadAsOne) {
+  std::string text =
+      "\xEF\xBB\xBF"
+      "formulation database,x\r\ncolor,L*,a*,b*,product,quantity\r\n";
+  unsigned long lines = 2;
+  // Records of 13 bytes, then one longer so that its CR ends the first piece and its LF
+  // begins the second.
+  while (65535 - text.size() > 13 + 11) {
+    text += "A,1,2,3,P,1\r\n";
+    ++lines;
+  }
+  const std::string last = "A,1,2,3,P,";
+  text += last + std::string(65535 - text.size() - last.size(), '1') + "\r\n";
+  ++lines;
+  ASSERT_EQ('\r', text[65535]);
+  ASSERT_EQ('\n', text[65536]);
+
+  krx_testing::TemporaryFolder folder;
+  FormulationDatabase database;
+  try {
+    database.loadFromFile(folder.write("quote.csv", text + "B\"x,1,2,3,P,1\r\n"));
+    ADD_FAILURE() << "loaded";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string::npos,
+              std::string(error.what()).find(", line " + std::to_string(lines + 1) + ": a quote"))
+        << error.what();
+  }
+
+  // The same lines and a record whose padding and quoted name span the next pieces.
+  const std::string padded = text + "\"B\r\n" + std::string(70000, 'b') + "\",4,5,6,Q,2" +
+                             std::string(200000, ',') + "\r\n";
+  database.loadFromFile(folder.write("padded.csv", padded));
+  ASSERT_EQ(2u, database.colorCount());
+  EXPECT_EQ(lines - 2, database.getFormulatedColor(0).formulaCount());
+  const blendstore::FormulatedColor b = database.getFormulatedColor(1);
+  EXPECT_EQ("B\r\n" + std::string(70000, 'b'), b.name());
+  EXPECT_EQ("Q", b.formula(0).product);
+  EXPECT_TRUE(b.formula(0).ingredients.empty());
+}

@@ -15,6 +15,7 @@
 #include "blendstore_test/TextConversions.h"
 #include "huemetry/ColorCMYK.h"
 #include "krx520_report_manager/FormulationReport.h"
+#include "platform/TerminalText.h"
 #include "swatchbank/ColorDatabaseInterface.h"
 
 namespace blendstore_test {
@@ -29,6 +30,11 @@ const char kImageFolder[] =
     "C:\\Users\\Public\\Documents\\Zelquor\\KRX52x Software Suite\\ini\\formulation\\";
 const char kImagesFolderArgument[] = "images\\";
 
+// Messages quote file names and what files hold: written escaped for the terminal.
+void writeFailure(const char* heading, const std::exception& failure) {
+  std::cout << heading << '\n' << krx_platform::forTerminal(failure.what()) << '\n';
+}
+
 struct DestroyColorDatabase {
   void operator()(swatchbank::ColorDatabaseInterface* database) const { database->destroy(); }
 };
@@ -39,7 +45,7 @@ bool load(blendstore::FormulationDatabase& database, const std::string& fileName
     database.loadFromFile(fileName);
     return true;
   } catch (const std::exception& e) {
-    std::cout << "Exception during file load:\n" << e.what() << '\n';
+    writeFailure("Exception during file load:", e);
     return false;
   }
 }
@@ -93,7 +99,7 @@ int convertCsvDatabaseToBin(const std::string& fileName) {
   std::cout << '\n';
 
   const std::string outputName = fileName.substr(0, fileName.size() - 3) + "bin";
-  std::cout << "Saving database to \"" << outputName << "\"\n";
+  std::cout << "Saving database to \"" << krx_platform::forTerminal(outputName) << "\"\n";
   database.saveToFile(outputName);
   std::cout << "DONE\n";
   return 0;
@@ -141,7 +147,7 @@ int checkDatabaseFile(const std::string& fileName) {
     report.saveToFile("output.pdf", database.name(), color.name(), color.lab(), formula,
                       productPicture, ingredientColors, logoPaths, kImagesFolderArgument);
   } catch (const std::exception& e) {
-    std::cout << "Exception saving PDF file:\n" << e.what() << '\n';
+    writeFailure("Exception saving PDF file:", e);
     return -1;
   }
   return 0;
@@ -153,7 +159,7 @@ int runBlendstoreTest(int argc, const char* const argv[]) {
     version = versionText(blendstore::getBlendstoreVersion());
   } catch (const std::exception& e) {
     // Nothing to show as the version; reported like any other failure of the tool.
-    std::cout << "AN EXCEPTION OCCURED:\n" << e.what() << '\n';
+    writeFailure("AN EXCEPTION OCCURED:", e);
     return -1;
   }
   const std::string usage = usageText();
@@ -180,7 +186,7 @@ int runBlendstoreTest(int argc, const char* const argv[]) {
   try {
     return runMode(mode, fileName);
   } catch (const std::exception& e) {
-    std::cout << "AN EXCEPTION OCCURED:\n" << e.what() << '\n';
+    writeFailure("AN EXCEPTION OCCURED:", e);
     return -1;
   }
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "blendstore_test/TextConversions.h"
+#include "platform/TerminalText.h"
 
 namespace blendstore_test {
 
@@ -69,7 +70,7 @@ void applySetting(GenerateDatabaseSettings& settings, const std::string& line) {
   } else if (key == "QUANTITY") {
     settings.quantities.push_back(toDouble(value));
   } else {
-    std::cout << "Unknown code " << key << '\n';
+    std::cout << "Unknown code " << krx_platform::forTerminal(key) << '\n';
   }
 }
 
@@ -92,11 +93,11 @@ void printGenerateDatabaseSettings(const GenerateDatabaseSettings& settings, std
   out << "Tot colors: " << settings.totColors << '\n';
   out << "Products (" << settings.products.size() << ")\n";
   for (std::size_t i = 0; i < settings.products.size(); ++i) {
-    out << "  [" << i << "]: " << settings.products[i] << '\n';
+    out << "  [" << i << "]: " << krx_platform::forTerminal(settings.products[i]) << '\n';
   }
   out << "Ingredients (" << settings.ingredients.size() << ")\n";
   for (std::size_t i = 0; i < settings.ingredients.size(); ++i) {
-    out << "  [" << i << "]: " << settings.ingredients[i] << '\n';
+    out << "  [" << i << "]: " << krx_platform::forTerminal(settings.ingredients[i]) << '\n';
   }
   out << "Quantities (" << settings.quantities.size() << ")\n";
   for (std::size_t i = 0; i < settings.quantities.size(); ++i) {

@@ -137,4 +137,43 @@ TEST(ToolProcess, GeneratorSettingsThatCannotMakeColorsEndTheRun) {
             kBanner + "AN EXCEPTION OCCURED:\nstod argument out of range\n");
 }
 
+// What files hold and the names of files reach the terminal escaped, so that a name holding an
+// escape sequence can't clear the screen or set the window's title.
+TEST(ToolProcess, FileContentsAndNamesReachTheTerminalEscaped) {
+  krx_testing::TemporaryFolder folder;
+  folder.write("generateDatabaseSettings.ini",
+               "TOT_COLORS 0\nPRODUCT \x1B]0;title\x07\n\x1B[2J x\n");
+  ChildResult result = runTool(folder, {"-m", "1", "gen.csv"});
+  EXPECT_EQ(result.out, kBanner +
+                            "Unknown code \\x1B[2J\n"
+                            "Tot colors: 0\n"
+                            "Products (1)\n"
+                            "  [0]: \\x1B]0;title\\x07\n"
+                            "Ingredients (0)\n"
+                            "Quantities (0)\n");
+  EXPECT_EQ(result.exitCode, 0);
+
+  folder.write("\x1B[2J.csv",
+               "color,L*,a*,b*,product,quantity\r\n\x9B"
+               "31mred,1,2,3,P,1\r\n");
+  result = runTool(folder, {"-m", "0", "\x1B[2J.csv"});
+  EXPECT_EQ(result.out, kBanner +
+                            "Formulation database \"\": 1 color\n"
+                            "Color 0 \"\\x9B31mred\": L* 1, a* 2, b* 3 (D65/2)\n"
+                            "  Formula 0: product \"P\", quantity 1\n"
+                            "    (no ingredients)\n"
+                            "\n"
+                            "Saving database to \"\\x1B[2J.bin\"\n"
+                            "DONE\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.file("\x1B[2J.bin")));
+
+  result = runTool(folder, {"-m", "2", "\x1B[2Jmissing.bin"});
+  EXPECT_EQ(result.out.rfind(
+                kBanner + "Exception during file load:\n"
+                          "Formulation database file \"\\x1B[2Jmissing.bin\": can't be opened",
+                0),
+            0u)
+      << result.out;
+}
+
 }  // namespace

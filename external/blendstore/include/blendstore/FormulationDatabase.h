@@ -5,8 +5,9 @@
 // and exports its colors as a color database of the Swatchbank library.
 //
 // Every failure is a std::exception: std::invalid_argument for a bad argument or file name,
-// std::out_of_range for an index past the end, std::runtime_error for a file that can't be
-// read, written or understood. A failing operation leaves the database as it was.
+// std::out_of_range for an index past the end, std::length_error for more than a database
+// holds, std::runtime_error for a file that can't be read, written or understood. A failing
+// operation leaves the database as it was.
 
 #include <cstddef>
 #include <memory>
@@ -39,12 +40,22 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // "bin" or "BIN" for the binary form; any other ending throws std::invalid_argument.
   // Loading replaces name and colors all at once or, on any error, changes nothing; the
   // error's text names the file and the line (text form) or byte offset (binary form).
+  // A file of either form holds at most 268435456 bytes (256 MiB): a regular file that is
+  // larger is refused before it is read, and anything else that can be read (a pipe, a FIFO,
+  // a device) is read up to that size and refused when it holds more; the error names the
+  // file and the limit. A text file is read as it comes, never held whole: loading one takes
+  // at most about 8 times its size in memory, in time that grows with its size alone.
   void loadFromFile(const std::string& fileName);
   // Writes a new file beside the old one and puts it in its place, so a failed save leaves
-  // the previous file whole and no partial file behind.
+  // the previous file whole and no partial file behind. A database whose form would take
+  // more than 268435456 bytes (256 MiB), which no load would take, is not written: the
+  // std::runtime_error names the file and the limit.
   void saveToFile(const std::string& fileName) const;
 
-  // A readable table of the name, the colors and their formulas on standard output.
+  // A readable table of the name, the colors and their formulas on standard output. Names and
+  // texts come from files: the bytes a terminal would obey (controls but tab, the C1 controls
+  // U+0080 to U+009F, bytes outside well-formed UTF-8) appear as \xHH, everything else, UTF-8
+  // letters included, as it is; the database keeps every name as it is.
   void print() const;
 
   std::string name() const;
@@ -53,7 +64,9 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // Adds one formula to the color of that name and L*a*b* value (exactly equal), creating the
   // color at the end when there is none yet; a color's formulas keep their call order.
   // Throws std::invalid_argument, adding nothing, for an L*a*b* value that is not under
-  // D65/2 degree or not finite, and for a quantity or ingredient amount that is not finite.
+  // D65/2 degree or not finite, and for a quantity or ingredient amount that is not finite;
+  // std::length_error once the database's names and formulas would pass 4 GiB in memory
+  // (far more than a file may hold).
   void addFormulatedColor(const std::string& colorName, const huemetry::ColorLab& lab,
                           const ColorFormula& formula);
 
@@ -66,7 +79,9 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // text the database's name (cut to the item's 255 characters) and its colors those of
   // the L*a*b* value read against the white of each of the 16 illuminant/observer pairs,
   // that is ColorLab(L, a, b, pair).toXYZ() in each pair's slot; D65/2 degree holds the
-  // color itself. The caller owns the database and ends it with destroy().
+  // color itself. A color database holds at most 32767 items: a database of more colors
+  // throws std::length_error, naming both numbers, before anything is made. The caller owns
+  // the database and ends it with destroy().
   swatchbank::ColorDatabaseInterface* createColorDatabase() const;
 
  private:
