@@ -178,7 +178,8 @@ class KRX520Device {
   // ends in no digit after them. Prints "Available ports:", each candidate and each attempt on
   // standard output. Throws KRX520Exception 8 on an object that is connected already (before
   // anything is printed; the connection stays as it was), and 2 when no candidate yields a
-  // device. Every failed attempt leaves no polling thread and the port closed.
+  // device. Every failed attempt leaves no polling thread and the port closed. A connect or
+  // disconnect of another thread waits for this one to end, and this one for it.
   void connect(const std::string& port, int serialNumber);
   // connect(port, 0).
   void connectToPort(const std::string& port);
@@ -188,7 +189,8 @@ class KRX520Device {
   bool isConnected() noexcept;
   // Stops the polling thread, closes the port and forgets the firmware version; does nothing
   // when no polling thread runs. The port name and the block size stay. An exception of the
-  // port's close passes on. Not from the polling thread itself.
+  // port's close passes on. Waits for a connect or disconnect of another thread to end first.
+  // Not from the polling thread itself.
   void disconnect();
   // The port of the last successful connect; empty before one and after a connect that found
   // no device.
@@ -268,6 +270,9 @@ class KRX520Device {
   enum class ButtonFrame { None, OtherButton, OfTheButton };
   ButtonFrame takeButtonFrame(int button, std::uint32_t& value);
 
+  // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
+  // before transactionMutex, never by the polling thread.
+  std::mutex connectionMutex;
   // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames
   // and polling.
   std::mutex responseMutex;
