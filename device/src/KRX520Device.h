@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SerialLink.h"
 #include "huemetry/CalibrationParameters.h"
@@ -149,8 +150,14 @@ class KRX520Device {
   int readQuadByteValue(krx520_device_library::Register reg);
 
   // Waits about `timeoutMs` for a gesture of button `button`: 0 long press, 1 came up while
-  // idle, 2 click, 3 double click; throws KRX520Exception 9, 10, 12 or 13.
+  // idle, 2 click, 3 double click; throws KRX520Exception 9, 10, 12 or 13. The wait reads the
+  // frames of its button that this object received, in periods of 200 ms; the shared event
+  // only wakes it. A period without a frame of the button lasts its whole 200 ms, whatever set
+  // the event meanwhile (another button, another object or process, an event left set), and
+  // waits of several threads for different buttons each take their own button's frames.
   int waitButtonEvent(int button, unsigned timeoutMs);
+  // The button of each frame this object received that no wait has taken yet, oldest first.
+  std::vector<int> untakenButtonFrames();
 
   // One polling step: when a whole frame has come within a polling period, reads it and deals
   // with it. Failures of the line end the step and are not passed on.
@@ -265,10 +272,12 @@ class KRX520Device {
   void abandonAttempt();
   void setPortName(const std::string& name);
 
-  // Takes the oldest of this object's button frames that no button wait has taken yet. A frame
-  // of `button` resets the event and gives its value.
-  enum class ButtonFrame { None, OtherButton, OfTheButton };
-  ButtonFrame takeButtonFrame(int button, std::uint32_t& value);
+  // Takes the oldest frame of `button` that this object received and no wait took yet, into
+  // `value`; without one, resets the event and answers false.
+  bool takeButtonFrame(int button, std::uint32_t& value);
+  // One period of a gesture: true with the value of a frame of `button` that was waiting or
+  // came within it, false when the period passed without one.
+  bool buttonFrameWithin(int button, std::uint32_t& value);
 
   // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
   // before transactionMutex, never by the polling thread.
@@ -297,7 +306,8 @@ class KRX520Device {
   // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
   // late.
   bool goAheadDue = false;
-  // Button frames received and not yet taken by a button wait, oldest first.
+  // Button frames received and not yet taken by a wait of their button, oldest first: the 64
+  // latest, until the next connect.
   std::deque<krx520_device_library::Register> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;
   // Guards the three below.
