@@ -112,9 +112,11 @@ class KRX520Device {
   huemetry::CalibrationParameters readCalibrationParameters();
   // Set 1 of black/white measures, the target count and set, then the 256-byte target image.
   void writeCalibrationData(const huemetry::CalibrationData& data);
-  // The stored targets with both black/white sets. A stored target set that does not read (a
-  // firmware error, a count that disagrees with the set, a set version the targets don't have)
-  // gives no targets; a failed first look at the set gives the default targets.
+  // The stored targets with both black/white sets. A target set that the device doesn't give
+  // (a firmware error, firmware before 1.2, a count that disagrees with the set, a set or version
+  // the targets don't have, a block size other than 16 or 32) gives no targets; a firmware error
+  // at the first look at the set gives the default targets. A fault of the line while reading
+  // them (codes 3, 6, 15 and 18, the port's exceptions) passes on.
   huemetry::CalibrationData readCalibrationData();
   // The stored target set with each target's measure, and its enabled flags from the device's
   // mask. Throws 0 when the stored count disagrees with the stored set.

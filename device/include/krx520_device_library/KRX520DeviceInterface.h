@@ -80,7 +80,9 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // The sensor temperature in degrees Celsius.
   virtual double getTemperature() = 0;
 
-  // The calibration kept in the device.
+  // The calibration kept in the device. A target set that the device doesn't give (a firmware
+  // error, firmware before 1.2, a count that disagrees with the set) reads as no targets; a fault
+  // of the line while reading it (codes 3, 6, 15, 18, the port's exceptions) is thrown.
   virtual huemetry::CalibrationParameters readCalibrationParameters() = 0;
   virtual void writeCalibrationParameters(huemetry::CalibrationParameters parameters) = 0;
   virtual huemetry::TemperatureDriftParameters readTemperatureDriftParameters() = 0;
