@@ -16,6 +16,7 @@
 // byte: a frame is always the next 9 bytes.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -258,6 +259,8 @@ class KRX520Device {
 
   // The polling step; false when the line failed.
   bool pollStep();
+  // Whether a whole frame waits on the line, after at most about one polling period.
+  bool frameWaiting();
   krx520_device_library::Register readFrame();
   void keepLastMessage(const krx520_device_library::Register& frame);
   void signalButton(const krx520_device_library::Register& frame);
@@ -312,6 +315,10 @@ class KRX520Device {
   // latest, until the next connect.
   std::deque<krx520_device_library::Register> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;
+  // The polling thread's own: bytes of a frame that were waiting after its last look, fewer than
+  // a frame, and since when that many were (0 bytes when a frame or nothing was waiting).
+  std::size_t partialFrameBytes = 0;
+  std::chrono::steady_clock::time_point partialFrameSince{};
   // Guards the three below.
   std::mutex firmwareMutex;
   huemetry::Version firmwareVersion{};
