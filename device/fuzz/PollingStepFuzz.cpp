@@ -105,10 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expectOnlyCodes(kTransactionCodes, [&] { device.readEEPROM(buffer, 64, 0x100); });
   expectOnlyCodes(kTransactionCodes, [&] { device.writeEEPROM(buffer, 64, 0x200); });
   device.getLastStatus();
-  // Button frames among the answers: a wait of one period takes them without waiting, as long
-  // as the event is set (unset, it would sleep a period for nothing).
-  for (int i = 0; i < 8 && buttonEvent.isSet(); ++i) {
-    expectOnlyCodes(kButtonCodes, [&] { device.waitButtonEvent(1, 0); });
+  // Button frames among the answers: a wait of one period for the button of the oldest takes it
+  // without waiting (a wait that finds none would sleep its period).
+  for (int i = 0; i < 8; ++i) {
+    const std::vector<int> buttons = device.untakenButtonFrames();
+    if (buttons.empty()) break;
+    expectOnlyCodes(kButtonCodes, [&] { device.waitButtonEvent(buttons.front(), 0); });
   }
   return 0;
 }

@@ -16,6 +16,7 @@
 // byte: a frame is always the next 9 bytes.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SerialLink.h"
 #include "huemetry/CalibrationParameters.h"
@@ -111,9 +113,11 @@ class KRX520Device {
   huemetry::CalibrationParameters readCalibrationParameters();
   // Set 1 of black/white measures, the target count and set, then the 256-byte target image.
   void writeCalibrationData(const huemetry::CalibrationData& data);
-  // The stored targets with both black/white sets. A stored target set that does not read (a
-  // firmware error, a count that disagrees with the set, a set version the targets don't have)
-  // gives no targets; a failed first look at the set gives the default targets.
+  // The stored targets with both black/white sets. A target set that the device doesn't give
+  // (a firmware error, firmware before 1.2, a count that disagrees with the set, a set or version
+  // the targets don't have, a block size other than 16 or 32) gives no targets; a firmware error
+  // at the first look at the set gives the default targets. A fault of the line while reading
+  // them (codes 3, 6, 15 and 18, the port's exceptions) passes on.
   huemetry::CalibrationData readCalibrationData();
   // The stored target set with each target's measure, and its enabled flags from the device's
   // mask. Throws 0 when the stored count disagrees with the stored set.
@@ -149,8 +153,14 @@ class KRX520Device {
   int readQuadByteValue(krx520_device_library::Register reg);
 
   // Waits about `timeoutMs` for a gesture of button `button`: 0 long press, 1 came up while
-  // idle, 2 click, 3 double click; throws KRX520Exception 9, 10, 12 or 13.
+  // idle, 2 click, 3 double click; throws KRX520Exception 9, 10, 12 or 13. The wait reads the
+  // frames of its button that this object received, in periods of 200 ms; the shared event
+  // only wakes it. A period without a frame of the button lasts its whole 200 ms, whatever set
+  // the event meanwhile (another button, another object or process, an event left set), and
+  // waits of several threads for different buttons each take their own button's frames.
   int waitButtonEvent(int button, unsigned timeoutMs);
+  // The button of each frame this object received that no wait has taken yet, oldest first.
+  std::vector<int> untakenButtonFrames();
 
   // One polling step: when a whole frame has come within a polling period, reads it and deals
   // with it. Failures of the line end the step and are not passed on.
@@ -178,7 +188,8 @@ class KRX520Device {
   // ends in no digit after them. Prints "Available ports:", each candidate and each attempt on
   // standard output. Throws KRX520Exception 8 on an object that is connected already (before
   // anything is printed; the connection stays as it was), and 2 when no candidate yields a
-  // device. Every failed attempt leaves no polling thread and the port closed.
+  // device. Every failed attempt leaves no polling thread and the port closed. A connect or
+  // disconnect of another thread waits for this one to end, and this one for it.
   void connect(const std::string& port, int serialNumber);
   // connect(port, 0).
   void connectToPort(const std::string& port);
@@ -188,7 +199,8 @@ class KRX520Device {
   bool isConnected() noexcept;
   // Stops the polling thread, closes the port and forgets the firmware version; does nothing
   // when no polling thread runs. The port name and the block size stay. An exception of the
-  // port's close passes on. Not from the polling thread itself.
+  // port's close passes on. Waits for a connect or disconnect of another thread to end first.
+  // Not from the polling thread itself.
   void disconnect();
   // The port of the last successful connect; empty before one and after a connect that found
   // no device.
@@ -247,6 +259,8 @@ class KRX520Device {
 
   // The polling step; false when the line failed.
   bool pollStep();
+  // Whether a whole frame waits on the line, after at most about one polling period.
+  bool frameWaiting();
   krx520_device_library::Register readFrame();
   void keepLastMessage(const krx520_device_library::Register& frame);
   void signalButton(const krx520_device_library::Register& frame);
@@ -263,11 +277,16 @@ class KRX520Device {
   void abandonAttempt();
   void setPortName(const std::string& name);
 
-  // Takes the oldest of this object's button frames that no button wait has taken yet. A frame
-  // of `button` resets the event and gives its value.
-  enum class ButtonFrame { None, OtherButton, OfTheButton };
-  ButtonFrame takeButtonFrame(int button, std::uint32_t& value);
+  // Takes the oldest frame of `button` that this object received and no wait took yet, into
+  // `value`; without one, resets the event and answers false.
+  bool takeButtonFrame(int button, std::uint32_t& value);
+  // One period of a gesture: true with the value of a frame of `button` that was waiting or
+  // came within it, false when the period passed without one.
+  bool buttonFrameWithin(int button, std::uint32_t& value);
 
+  // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
+  // before transactionMutex, never by the polling thread.
+  std::mutex connectionMutex;
   // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames
   // and polling.
   std::mutex responseMutex;
@@ -292,9 +311,14 @@ class KRX520Device {
   // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
   // late.
   bool goAheadDue = false;
-  // Button frames received and not yet taken by a button wait, oldest first.
+  // Button frames received and not yet taken by a wait of their button, oldest first: the 64
+  // latest, until the next connect.
   std::deque<krx520_device_library::Register> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;
+  // The polling thread's own: bytes of a frame that were waiting after its last look, fewer than
+  // a frame, and since when that many were (0 bytes when a frame or nothing was waiting).
+  std::size_t partialFrameBytes = 0;
+  std::chrono::steady_clock::time_point partialFrameSince{};
   // Guards the three below.
   std::mutex firmwareMutex;
   huemetry::Version firmwareVersion{};

@@ -2,6 +2,7 @@
 // long press, a click, a double click or an error.
 
 #include <algorithm>
+#include <chrono>
 
 #include "KRX520Device.h"
 #include "KRX520ErrorCodes.h"
@@ -9,6 +10,7 @@
 
 namespace KRX520DeviceMain {
 
+using Clock = std::chrono::steady_clock;
 using KRX520Exceptions::KRX520Exception;
 namespace codes = KRX520Exceptions;
 
@@ -38,18 +40,44 @@ int endOfWait(Gesture state) {
 
 }  // namespace
 
-KRX520Device::ButtonFrame KRX520Device::takeButtonFrame(int button, std::uint32_t& value) {
+bool KRX520Device::takeButtonFrame(int button, std::uint32_t& value) {
   std::lock_guard<std::mutex> lock(responseMutex);
-  if (buttonFrames.empty()) return ButtonFrame::None;
-  const krx520_device_library::Register frame = buttonFrames.front();
-  buttonFrames.pop_front();
   // A negative button number is no address of the wire's 16 bits.
-  if (button < 0 || frame.address != static_cast<std::uint32_t>(button)) {
-    return ButtonFrame::OtherButton;
+  const auto ofTheButton = [button](const krx520_device_library::Register& frame) {
+    return button >= 0 && frame.address == static_cast<std::uint32_t>(button);
+  };
+  const auto frame = std::find_if(buttonFrames.begin(), buttonFrames.end(), ofTheButton);
+  if (frame == buttonFrames.end()) {
+    // The event was set for another button, another object or another process, or is left
+    // set by one: reset, it wakes this wait again only for a new frame. The polling step sets
+    // it under this lock, so no frame of this object comes between the look and the reset.
+    buttonEvent.reset();
+    return false;
   }
-  buttonEvent.reset();
-  value = frame.value;
-  return ButtonFrame::OfTheButton;
+  value = frame->value;
+  buttonFrames.erase(frame);
+  return true;
+}
+
+bool KRX520Device::buttonFrameWithin(int button, std::uint32_t& value) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kPeriodMs);
+  for (;;) {
+    // Looked at after every wake and once more when the period is over: another waiter may
+    // have reset the event after this object's frame set it.
+    if (takeButtonFrame(button, value)) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return false;
+    buttonEvent.wait(static_cast<std::uint32_t>(left.count()));
+  }
+}
+
+std::vector<int> KRX520Device::untakenButtonFrames() {
+  std::lock_guard<std::mutex> lock(responseMutex);
+  std::vector<int> buttons;
+  for (const krx520_device_library::Register& frame : buttonFrames) {
+    buttons.push_back(static_cast<int>(frame.address));
+  }
+  return buttons;
 }
 
 int KRX520Device::waitButtonEvent(int button, unsigned timeoutMs) {
@@ -57,23 +85,10 @@ int KRX520Device::waitButtonEvent(int button, unsigned timeoutMs) {
   unsigned counted = 0;
   Gesture state = Gesture::Idle;
   for (;;) {
-    // Frames already received are taken without waiting; otherwise the event, which every
-    // device object of the user sets for its own button frames, ends the period early.
     std::uint32_t value = 0;
-    ButtonFrame taken = takeButtonFrame(button, value);
-    bool quiet = false;
-    if (taken == ButtonFrame::None) {
-      const bool set = buttonEvent.wait(kPeriodMs);
-      taken = takeButtonFrame(button, value);
-      quiet = !set && taken == ButtonFrame::None;
-    }
-
-    if (quiet) {
+    if (!buttonFrameWithin(button, value)) {
+      // A quiet period, whatever else set the event meanwhile.
       if (state != Gesture::Idle) return endOfWait(state);
-      ++counted;
-    } else if (taken != ButtonFrame::OfTheButton) {
-      // Another button, or the event set by another object: the period counts and the event
-      // stays set for whoever it is meant for.
       ++counted;
     } else {
       // The test of each state is exactly this: in idle anything but up counts as down, in

@@ -34,7 +34,6 @@ using huemetry::ColorADC;
 using huemetry::DateTime;
 using huemetry::TargetMeasures;
 using krx520_device_library::EEPROMBlock;
-using krx520_device_library::KRX520DeviceException;
 using namespace storage;
 
 namespace {
@@ -144,11 +143,22 @@ ColorADC targetRecordAt(const std::uint8_t* record) {
   return measure;
 }
 
-// The stored targets, or no targets when they don't read.
+// A failure of the line, as against an answer of the device: a reply that never came or came
+// from another module, a request not sent whole, a port that is not open. Only these pass out of
+// the target reading: a calibration read without its targets after a lost reply would be
+// written back without them.
+bool isLineFault(const KRX520Exception& e) {
+  return e.code == codes::REQUEST_TIMEOUT || e.code == codes::UNATTENDED_MODULE_RESPONSE ||
+         e.code == codes::DATA_NOT_SENT || e.code == codes::DEVICE_NOT_CONNECTED;
+}
+
+// The stored targets, or no targets when the device doesn't give them (a firmware error,
+// firmware before 1.2, a count or set that doesn't hold together, a block size no page moves).
 CalibrationData storedTargetsOrNone(KRX520Device& device) {
   try {
     return device.readCalibrationTargets();
-  } catch (const KRX520DeviceException&) {
+  } catch (const KRX520Exception& e) {
+    if (isLineFault(e)) throw;
     return CalibrationData(huemetry::TARGETS_NONE, 0);
   }
 }
@@ -222,7 +232,8 @@ CalibrationData KRX520Device::readCalibrationData() {
   bool setReadable = true;
   try {
     readEepromByte(*this, kTargetSetAddress);
-  } catch (const KRX520DeviceException&) {
+  } catch (const KRX520Exception& e) {
+    if (isLineFault(e)) throw;
     setReadable = false;
   }
   CalibrationData data = setReadable ? storedTargetsOrNone(*this) : CalibrationData();

@@ -71,6 +71,9 @@ void printLine(const std::string& line) { std::cout << line << std::endl; }
 }  // namespace
 
 void KRX520Device::connect(const std::string& port, int serialNumber) {
+  // A disconnect or another connect of another thread waits for this one to end, and this one
+  // for them: each sees the object either connected or disconnected.
+  std::lock_guard<std::mutex> connection(connectionMutex);
   // A second connect would reopen the open port under the running polling thread.
   if (pollThread.joinable() || serialPort->isOpen()) {
     throw KRX520Exception(codes::RESOURCE_BUSY);
@@ -154,6 +157,7 @@ bool KRX520Device::isConnected() noexcept {
 }
 
 void KRX520Device::disconnect() {
+  std::lock_guard<std::mutex> connection(connectionMutex);
   if (!pollThread.joinable()) return;
   stopPollThread();
   // Forgotten before the close, which may throw: the next device may run other firmware.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "KRX520Device.h"
 #include "KRX520DeviceModules.h"
@@ -22,6 +23,7 @@ namespace {
 // One polling period: the longest a step waits for a frame, and so what an idle connection
 // costs (one look every period) and how soon the thread notices it is to stop.
 constexpr std::uint32_t kPollPeriodMs = 5;
+constexpr milliseconds kPollPeriod(kPollPeriodMs);
 // The device confirms a page write within 16 polling periods.
 constexpr milliseconds kConfirmationTime(16 * kPollPeriodMs);
 // Page bytes follow their frame back to back: a page whose bytes stop coming for this long is
@@ -65,6 +67,7 @@ void KRX520Device::startPollThread() {
     std::lock_guard<std::mutex> lock(responseMutex);
     responseReady = false;
     goAheadDue = false;
+    partialFrameBytes = 0;
     // Presses that no wait took before this connection are not its gestures.
     buttonFrames.clear();
     polling = true;
@@ -97,7 +100,7 @@ void KRX520Device::processIncoming() { pollStep(); }
 bool KRX520Device::pollStep() {
   std::lock_guard<std::mutex> reading(serialReadMutex);
   try {
-    if (serialPort->waitForBytes(kFrameSize, kPollPeriodMs) < kFrameSize) return true;
+    if (!frameWaiting()) return true;
     const Register frame = readFrame();
     keepLastMessage(frame);
     const std::size_t pageSize = pageSizeOf(eepromBlockSize.load());
@@ -115,6 +118,29 @@ bool KRX520Device::pollStep() {
     // The frame under way is given up and no reply is handed over for it.
     return false;
   }
+}
+
+bool KRX520Device::frameWaiting() {
+  // While part of a frame waits, the port's wait looks again each time the missing bytes could
+  // have come. Once they are overdue (a lost or stray byte leaves a part that nothing completes
+  // until the next frame comes), that would look every byte time for as long as the part stays:
+  // the step sleeps its period instead and counts once, so a frame completed later is still read
+  // within a period.
+  const bool overdue = partialFrameBytes > 0 && Clock::now() - partialFrameSince >= kPollPeriod;
+  std::size_t waiting = 0;
+  if (overdue) {
+    std::this_thread::sleep_for(kPollPeriod);
+    waiting = serialPort->available();
+  } else {
+    waiting = serialPort->waitForBytes(kFrameSize, kPollPeriodMs);
+  }
+  if (waiting == 0 || waiting >= kFrameSize) {
+    partialFrameBytes = 0;
+  } else if (waiting != partialFrameBytes) {
+    partialFrameBytes = waiting;
+    partialFrameSince = Clock::now();
+  }
+  return waiting >= kFrameSize;
 }
 
 Register KRX520Device::readFrame() {

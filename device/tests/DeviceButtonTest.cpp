@@ -1,7 +1,12 @@
 // Button gestures of the device object: button frames from the emulated device's schedule,
 // read in periods of 200 ms and turned into an answer or an error by the gesture table.
 
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -26,6 +31,25 @@ Outcome waitFor(KRX520Device& device, int button, unsigned timeoutMs) {
   } catch (const KRX520Exception& e) {
     return {-1, e.code};
   }
+}
+
+// Runs the two waits at the same time, the second on a thread of its own: the first is to
+// answer a click, the second a double click.
+void expectClickAndDoubleClickAtOnce(const std::function<Outcome()>& click,
+                                     const std::function<Outcome()>& doubleClick) {
+  Outcome second{};
+  std::thread other([&] { second = doubleClick(); });
+  const Outcome first = click();
+  other.join();
+  EXPECT_EQ(2, first.answer) << "a click";
+  EXPECT_EQ(3, second.answer) << "a double click";
+}
+
+// Processor time the calling thread has used so far.
+long long threadProcessorMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 class ButtonGesture : public DeviceOnEmulator {
@@ -84,13 +108,56 @@ TEST_F(ButtonGesture, NoFrameTimesOutAfterEveryPeriod) {
   }
 }
 
-// Frames of button 2 leave the event set: the remaining periods pass at once.
-TEST_F(ButtonGesture, OtherButtonsFramesPassThePeriods) {
+// Frames of another button, the event set by another object, and frames of another button
+// left from before the wait end no period early: an idle wait lasts its whole time-out.
+TEST_F(ButtonGesture, OtherButtonsAndObjectsEndNoPeriodEarly) {
   connect();
+  krx_platform::NamedEvent event("ButtonStateChanged");
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    unsigned timeoutMs;
+    long long atLeastMs;
+  };
+  const Case cases[] = {
+      {"button 2 goes down and up during the wait",
+       [&] {
+         press({kDown, kUp}, 2);
+       },
+       1000, 1000},
+      {"button 2's frames are there before the wait",
+       [&] {
+         press({kDown, kUp}, 2);
+         ASSERT_TRUE(eventually([&] { return event.isSet(); }));
+       },
+       399, 200},
+      {"another object sets the event", [&] { event.set(); }, 0, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    const auto start = Clock::now();
+    EXPECT_EQ(13, waitFor(*device, 1, c.timeoutMs).code);
+    EXPECT_GE(millisecondsSince(start), c.atLeastMs);
+  }
+}
+
+// An application that waits for button 1 again and again after a press of button 2: its one
+// wait fills the 2 s, asleep.
+TEST_F(ButtonGesture, AWaitAfterAnotherButtonsPressSleeps) {
+  connect();
+  krx_platform::NamedEvent event("ButtonStateChanged");
   press({kDown, kUp}, 2);
+  ASSERT_TRUE(eventually([&] { return event.isSet(); }));
+  const long long processorBefore = threadProcessorMilliseconds();
   const auto start = Clock::now();
-  EXPECT_EQ(13, waitFor(*device, 1, 20000).code);
-  EXPECT_LT(millisecondsSince(start), 10000);
+  int waits = 0;
+  while (millisecondsSince(start) < 2000) {
+    EXPECT_EQ(13, waitFor(*device, 1, 2000).code);
+    ++waits;
+  }
+  EXPECT_EQ(1, waits);
+  EXPECT_LT(threadProcessorMilliseconds() - processorBefore, 100);
 }
 
 // Register replies between the button frames are never read as button states: register 1 of
@@ -110,31 +177,78 @@ TEST_F(ButtonGesture, RegisterRepliesBetweenButtonFrames) {
   EXPECT_EQ(2, got.answer);
 }
 
-// Another object (here the event itself) sets the event with no frame of this object behind
-// it: the periods pass at once, and the event stays set for whoever it is meant for.
-TEST_F(ButtonGesture, AnEventSetByAnotherObject) {
-  connect();
-  krx_platform::NamedEvent event("ButtonStateChanged");
-  event.set();
-  const auto start = Clock::now();
-  EXPECT_EQ(13, waitFor(*device, 1, 20000).code);
-  EXPECT_LT(millisecondsSince(start), 10000);
-  EXPECT_TRUE(event.isSet());
-}
-
 // Frames received by one object are that object's: another object's wait sees only the event,
 // and the frames stay for the object that received them, in order.
 TEST_F(ButtonGesture, EachObjectReadsItsOwnFrames) {
   connect();
   EmulatedDevice secondEmulator;
   KRX520Device second;
-  second.port().setPort(secondEmulator.portName());
-  second.port().open();
-  second.startPollThread();
+  openLine(second, secondEmulator);
   secondEmulator.scheduleButton(1, kDown, 50ms);
   secondEmulator.scheduleButton(1, kUp, 30ms);
+  const auto start = Clock::now();
   EXPECT_EQ(13, waitFor(*device, 1, 1000).code);
+  EXPECT_GE(millisecondsSince(start), 1000);
   EXPECT_EQ(2, waitFor(second, 1, 1000).answer);
+}
+
+// Two objects of one process, each waiting for its own button at the same time: each one's
+// frames wake both waits, and each wait reads its own object's frames.
+TEST_F(ButtonGesture, TwoObjectsWaitingAtOnceEachGetTheirOwnGesture) {
+  connect();
+  EmulatedDevice secondEmulator;
+  KRX520Device second;
+  openLine(second, secondEmulator);
+  press({kDown, kUp}, 0);
+  for (unsigned state : {kDown, kUp, kDown, kUp}) secondEmulator.scheduleButton(1, state, 30ms);
+  expectClickAndDoubleClickAtOnce([&] { return waitFor(*device, 0, 1000); },
+                                  [&] { return waitFor(second, 1, 1000); });
+}
+
+// Two threads on one object waiting for different buttons at the same time: each wait takes
+// only its own button's frames, which come interleaved.
+TEST_F(ButtonGesture, TwoThreadsOnOneObjectEachGetTheirOwnButtonsFrames) {
+  connect();
+  struct Move {
+    unsigned button, state;
+  };
+  for (const Move m :
+       {Move{0, kDown}, Move{1, kDown}, Move{0, kUp}, Move{1, kUp}, Move{1, kDown}, Move{1, kUp}}) {
+    emulator.scheduleButton(m.button, m.state, 20ms);
+  }
+  expectClickAndDoubleClickAtOnce([&] { return waitFor(*device, 0, 1000); },
+                                  [&] { return waitFor(*device, 1, 1000); });
+}
+
+// Another process sets the event and ends without resetting it: a wait here is not woken for
+// good, it lasts its whole time-out.
+TEST(ButtonEvent, LeftSetByAProcessThatEnded) {
+  useOwnButtonEvent();
+  // Open here too, so that the event outlives the other process.
+  krx_platform::NamedEvent event("ButtonStateChanged");
+  // Forked before this process starts any thread.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      krx_platform::NamedEvent theirs("ButtonStateChanged");
+      theirs.set();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(event.isSet());
+
+  EmulatedDevice emulator;
+  KRX520Device device;
+  openLine(device, emulator);
+  const auto start = Clock::now();
+  EXPECT_EQ(13, waitFor(device, 1, 1000).code);
+  EXPECT_GE(millisecondsSince(start), 1000);
 }
 
 }  // namespace

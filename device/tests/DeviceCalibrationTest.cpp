@@ -2,6 +2,7 @@
 // modules and the EEPROM (expected bytes worked out by hand from the storage layout), what reads
 // back, and how the reads fall back when the stored targets don't read.
 
+#include <ostream>
 #include <vector>
 
 #include "huemetry/CalibrationParameters.h"
@@ -313,6 +314,7 @@ TEST_F(Calibration, TargetsThatDontReadGiveNoTargets) {
     unsigned firmwareMinor;
     huemetry::CalibrationTargetIndex index;
     int targetsCode;  // what readCalibrationTargets throws
+    int blockSize = 16;
   };
   const Case cases[] = {
       {"a count that disagrees with the set", {23, 0x00}, 0, 2, huemetry::TARGETS_NONE, 0},
@@ -321,6 +323,7 @@ TEST_F(Calibration, TargetsThatDontReadGiveNoTargets) {
       {"firmware 1.1 reaches no target record", {24, 0x00}, 0, 1, huemetry::TARGETS_NONE, 17},
       // A failed first look at the set gives the default targets, which are no targets either.
       {"a firmware error on the set byte", {24, 0x00}, 5, 2, huemetry::TARGETS_NONE, 14},
+      {"a block size no page moves", {24, 0x00}, 0, 2, huemetry::TARGETS_NONE, 0, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,6 +331,7 @@ TEST_F(Calibration, TargetsThatDontReadGiveNoTargets) {
     device->forgetFirmwareVersion();
     emulator.setEeprom(248, c.countAndSet);
     emulator.setStatus(kEepromModule, 249, c.setStatus);
+    device->setEEPROMBlockSize(c.blockSize);
     EXPECT_EQ(c.targetsCode, codeOf([&] { device->readCalibrationTargets(); }));
     const CalibrationData data = device->readCalibrationData();
     EXPECT_EQ(c.index, data.getTargetIndex());
@@ -337,17 +341,39 @@ TEST_F(Calibration, TargetsThatDontReadGiveNoTargets) {
   }
 }
 
-// The mask's page gets 5 s like every page of the storage, not an endless wait.
-TEST_F(Calibration, AnUnansweredMaskPageEndsAfterItsTimeOut) {
+// A fault of the line while the targets are read passes to the caller: a calibration read
+// without its targets would be written back without them. Each page gets 5 s, not an endless
+// wait.
+struct LineFault {
+  const char* what;
+  Fault fault;
+  int code;
+};
+
+void PrintTo(const LineFault& lineFault, std::ostream* out) { *out << lineFault.what; }
+
+class CalibrationLineFault : public Calibration, public ::testing::WithParamInterface<LineFault> {};
+
+TEST_P(CalibrationLineFault, PassesOn) {
   connect();
   emulator.setEeprom(248, {3, 0x02});
-  emulator.injectFault(Fault::noReply().on(kPageModule, 144));
+  emulator.injectFault(GetParam().fault);
   const auto start = Clock::now();
-  const CalibrationData data = device->readCalibrationData();
-  EXPECT_GE(millisecondsSince(start), 5000);
-  EXPECT_LT(millisecondsSince(start), 30000);
-  EXPECT_EQ(0u, data.getTotTargets());
+  EXPECT_EQ(GetParam().code, codeOf([&] { device->readCalibrationParameters(); }));
+  if (GetParam().code == 6) {
+    EXPECT_GE(millisecondsSince(start), 5000);
+    EXPECT_LT(millisecondsSince(start), 30000);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CalibrationLineFault,
+    ::testing::Values(LineFault{"TheMaskPageUnanswered", Fault::noReply().on(kPageModule, 144), 6},
+                      LineFault{"TheSetProbeFromAnotherModule",
+                                Fault::replyFromModule(5).on(kEepromModule, 249), 15},
+                      LineFault{"ATargetPageFromAnotherModule",
+                                Fault::replyFromModule(5).on(kPageModule, 256), 15}),
+    [](const ::testing::TestParamInfo<LineFault>& info) { return info.param.what; });
 
 // Firmware 1.1 stores the modules and the target count and set, then refuses the first page:
 // the calibration date is not written.

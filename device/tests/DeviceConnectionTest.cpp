@@ -6,12 +6,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -338,6 +343,122 @@ TEST_F(Connection, IsConnectedAnswersFalseOnceTheDeviceStopsAnswering) {
   EXPECT_FALSE(device->isConnected());
   EXPECT_GE(millisecondsSince(start), 500) << "the handshake's time-out";
   EXPECT_EQ(emulator.portName(), device->getPortName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connect and disconnect from two threads
+
+// Rounds of each pair: enough for the two calls to meet at every stage of a connect (the open,
+// the polling thread's start, the handshake, the block size), few enough for the sanitizer runs.
+constexpr int kRounds = 50;
+
+// Runs `first` and `second` on two threads let go at the same moment. A round that has not ended
+// within 20 s has hung: the program ends at once, naming it, instead of stalling the run.
+void atOnceUnderWatchdog(const char* round, const std::function<void()>& first,
+                         const std::function<void()>& second) {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int done = 0;
+  std::atomic<bool> go{false};
+  auto run = [&](const std::function<void()>& call) {
+    return std::thread([&, call] {
+      while (!go.load()) std::this_thread::yield();
+      call();
+      std::lock_guard<std::mutex> lock(mutex);
+      ++done;
+      ended.notify_all();
+    });
+  };
+  std::thread a = run(first);
+  std::thread b = run(second);
+  go = true;
+  std::unique_lock<std::mutex> lock(mutex);
+  if (!ended.wait_for(lock, 20s, [&] { return done == 2; })) {
+    std::fprintf(stderr, "%s: the two calls hung\n", round);
+    std::_Exit(EXIT_FAILURE);
+  }
+  lock.unlock();
+  a.join();
+  b.join();
+}
+
+class ConnectionFromTwoThreads : public Connection {
+ protected:
+  ConnectionFromTwoThreads() : quiet(folder.file("stdout")) {}
+
+  // Connected: the port open and the device answering through the polling thread.
+  // Disconnected: the port closed and free for a new connect, which succeeds.
+  void expectConnectedOrDisconnected() {
+    if (device->port().isOpen()) {
+      EXPECT_TRUE(device->isConnected());
+      device->disconnect();
+    }
+    EXPECT_TRUE(isFree(emulator.portName()));
+    ASSERT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
+    EXPECT_TRUE(device->isConnected());
+  }
+
+  // After the rounds the object connects, transacts and disconnects as ever.
+  void expectUsable() {
+    device->disconnect();
+    ASSERT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
+    EXPECT_EQ(520001, device->readRegister(Register(1, 13, 0), 1000));
+    device->disconnect();
+    EXPECT_TRUE(isFree(emulator.portName()));
+    EXPECT_EQ(threadsBefore, threadCountSettledAt(threadsBefore)) << "no polling thread is left";
+  }
+
+  EmulatedDevice emulator;
+  // Each connect prints the ports it tries.
+  CapturedOutput quiet;
+  const std::size_t threadsBefore = threadCount();
+};
+
+TEST_F(ConnectionFromTwoThreads, TwoDisconnects) {
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
+    atOnceUnderWatchdog(
+        "two disconnects", [&] { device->disconnect(); }, [&] { device->disconnect(); });
+    EXPECT_FALSE(device->port().isOpen());
+    EXPECT_TRUE(isFree(emulator.portName()));
+  }
+  expectUsable();
+}
+
+// Whichever comes first, the connect succeeds: the disconnect either finds nothing to end or
+// waits for the connect and then ends it.
+TEST_F(ConnectionFromTwoThreads, ConnectAndDisconnect) {
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    int code = 0;
+    atOnceUnderWatchdog(
+        "connect and disconnect",
+        [&] { code = codeOf([&] { device->connectToPort(emulator.portName()); }); },
+        [&] { device->disconnect(); });
+    EXPECT_EQ(-1, code);
+    expectConnectedOrDisconnected();
+    device->disconnect();
+  }
+  expectUsable();
+}
+
+// One of the two connects; the other waits for it and finds the object connected.
+TEST_F(ConnectionFromTwoThreads, TwoConnects) {
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    int codes[2] = {0, 0};
+    atOnceUnderWatchdog(
+        "two connects",
+        [&] { codes[0] = codeOf([&] { device->connectToPort(emulator.portName()); }); },
+        [&] { codes[1] = codeOf([&] { device->connectToPort(emulator.portName()); }); });
+    std::sort(std::begin(codes), std::end(codes));
+    EXPECT_EQ(-1, codes[0]);
+    EXPECT_EQ(8, codes[1]);
+    EXPECT_TRUE(device->isConnected());
+    device->disconnect();
+  }
+  expectUsable();
 }
 
 // A device that drops the line or answers garbage is no device: the attempt ends with no

@@ -2,6 +2,10 @@
 // wire, the reply handed over by the polling thread, and each way a transaction fails.
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "krx_testing/krx520_device_library/DeviceTestSupport.h"
@@ -173,6 +177,74 @@ TEST_F(Transaction, ADroppedLineIsAnErrorNotAHang) {
   emulator.injectFault(Fault::hangUp());
   EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 300); }));
   EXPECT_THROW(device->readRegister(Register(1, 20, 0), 300), serial::IOException);
+}
+
+// The processor-time bound below holds in the optimised build: a sanitizer's own work on each
+// look of the polling thread swamps what is measured.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The ids of this process's threads.
+std::set<std::string> threadIds() {
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(entry.path().filename().string());
+  }
+  return ids;
+}
+
+// The processor time thread `id` of this process has used so far, in microseconds (the first
+// field of its schedstat is nanoseconds on the processor); -1 when the system doesn't tell.
+long long processorMicroseconds(const std::string& id) {
+  std::ifstream in("/proc/self/task/" + id + "/schedstat");
+  long long nanoseconds = -1;
+  in >> nanoseconds;
+  return in ? nanoseconds / 1000 : -1;
+}
+
+// Opens `emulator`'s line for `object`; answers the id of the polling thread that it starts.
+std::string pollingThreadOf(KRX520Device& object, const EmulatedDevice& emulator) {
+  const std::set<std::string> before = threadIds();
+  openLine(object, emulator);
+  for (const std::string& id : threadIds()) {
+    if (before.count(id) == 0) return id;
+  }
+  return "";
+}
+
+// Five bytes of a reply wait for their rest, which comes 3.2 s later: meanwhile the polling
+// thread looks once a period, as on an idle line (both measured side by side), and it hands the
+// reply over once it is whole.
+TEST(PollingThread, PartOfAFrameCostsWhatAnIdleLineCosts) {
+  useOwnButtonEvent();
+  EmulatedDevice idleEmulator, partEmulator;
+  KRX520Device idle, part;
+  const std::string idleThread = pollingThreadOf(idle, idleEmulator);
+  const std::string partThread = pollingThreadOf(part, partEmulator);
+  ASSERT_FALSE(idleThread.empty());
+  ASSERT_FALSE(partThread.empty());
+  partEmulator.setRegister(1, 20, 4321);
+  partEmulator.injectFault(Fault::splitReply(5, 3200ms));
+
+  const auto asked = Clock::now();
+  int value = 0;
+  std::thread caller([&] { value = part.readRegister(Register(1, 20, 0), 20000); });
+  ASSERT_TRUE(eventually([&] { return part.port().available() == 5; }));
+  const long long idleBefore = processorMicroseconds(idleThread);
+  const long long partBefore = processorMicroseconds(partThread);
+  std::this_thread::sleep_for(3s);
+  const long long idleCost = processorMicroseconds(idleThread) - idleBefore;
+  const long long partCost = processorMicroseconds(partThread) - partBefore;
+  caller.join();
+  EXPECT_EQ(4321, value);
+  EXPECT_LT(millisecondsSince(asked), 3200 + 1000);
+
+  if (kSanitized) return;
+  if (idleBefore < 0 || partBefore < 0) GTEST_SKIP() << "no processor time of a thread to read";
+  EXPECT_LE(partCost, 3 * idleCost) << "microseconds of the polling threads in 3 s";
 }
 
 }  // namespace

@@ -65,6 +65,43 @@ TEST(KRX520Exception, EveryCodeCarriesItsTextAndKeepsItsCode) {
   }
 }
 
+// The installed names of the codes, each against its number and text in the published table.
+TEST(KRX520Exception, NamedCodesAreTheTablesNumbers) {
+  namespace codes = KRX520Exceptions;
+  struct Named {
+    int code;
+    int number;
+    const char* text;
+  };
+  const Named names[] = {
+      {codes::GENERAL_FAILURE, 0, "General failure"},
+      {codes::NOT_A_VALID_PARAMETER, 1, "Not a valid parameter"},
+      {codes::NO_DEVICE_FOUND, 2, "No device found"},
+      {codes::DEVICE_NOT_CONNECTED, 3, "Device not connected (no ACK response)"},
+      {codes::THREAD_TIMEOUT, 4, "Thread timeout error"},
+      {codes::MAX_TIME_IS_255, 5, "Max time is 255"},
+      {codes::REQUEST_TIMEOUT, 6, "Richiesta in timeout"},
+      {codes::UNCLAIMED_DATA_ON_SERIAL, 7, "Unclaimed data on serial"},
+      {codes::RESOURCE_BUSY, 8, "Resource busy"},
+      {codes::UNATTENDED_FIRST_UP, 9, "Unattended first up"},
+      {codes::UNATTENDED_FIRST_DOWN, 10, "Unattended first down"},
+      {codes::UNATTENDED_SECOND_UP, 11, "Unattended second up"},
+      {codes::UNATTENDED_SECOND_DOWN, 12, "Unattended second down"},
+      {codes::BUTTON_EVENT_TIMEOUT, 13, "Button event timeout"},
+      {codes::FIRMWARE_ERROR, 14, "General error from firmware"},
+      {codes::UNATTENDED_MODULE_RESPONSE, 15, "Unattended module response"},
+      {codes::FUNCTION_NOT_IMPLEMENTED, 17, "Function not implemented for this firmware version"},
+      {codes::DATA_NOT_SENT, 18, "Data not sent"},
+      {codes::MESSAGE_FORMAT_ERROR, 19, "Error in message format"},
+      {codes::MESSAGE_CRC_ERROR, 20, "Error in message CRC"},
+  };
+  for (const Named& n : names) {
+    SCOPED_TRACE(n.text);
+    EXPECT_EQ(n.number, n.code);
+    EXPECT_STREQ(n.text, KRX520Exception(n.code).what());
+  }
+}
+
 TEST(KRX520Exception, LongestTextFitsWithItsTerminatingZero) {
   const KRX520Exception e(17);
   EXPECT_EQ(50u, std::strlen(e.what()));

@@ -7,9 +7,25 @@
 // Every operation is one or more register transactions: a 9-byte request and the device's reply.
 // Failures are krx520_device_library::KRX520DeviceException (a code and its text; see
 // KRX520Exception.h), and the serial port's own exceptions where a request can't be written or
-// the port can't be opened or closed. The object may be used from several threads, one
-// transaction at a time; an operation made of several transactions is not atomic as a whole.
-// Time-outs are in milliseconds.
+// the port can't be opened or closed. Time-outs are in milliseconds.
+//
+// Threads. The object may be used from several threads, one transaction at a time; an operation
+// made of several transactions is not atomic as a whole. A connect or disconnect waits for one
+// that another thread has under way. destroy() frees everything the object's operations use:
+// as with any C++ object, the caller ends every other thread's use of the object before it calls
+// destroy(). disconnect() ends the transactions that other threads have waiting for a reply
+// (code 6); it does not end a waitButtonEvent under way, which needs no connection and ends at
+// its time-out.
+//
+// What the device's protocol leaves as it is, and callers should know:
+// - A reply is matched to its request by module only, not by address or direction: a reply that
+//   comes after its request gave up (code 6) may be taken as the reply of the next request to
+//   the same module.
+// - Nothing resynchronises the line after a lost or stray byte: a frame is always the next 9
+//   bytes, so every later reply is taken apart from shifted bytes (codes 15, 14 or wrong values)
+//   until the device is connected anew.
+// - A page write's go-ahead is answered with the page whatever status the go-ahead carries.
+// - A page read that the device refuses ends as a time-out (code 6), not as a firmware error.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +59,8 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // The order of these operations is the library's binary interface with outside callers:
   // never reorder, insert or remove one.
 
-  // Disconnects and frees the object, in any state; the pointer is invalid afterwards.
+  // Disconnects and frees the object, in any state; the pointer is invalid afterwards. No other
+  // thread may be inside an operation of the object, a waitButtonEvent included.
   virtual void destroy() = 0;
 
   // Connection. connectToPort connects on the port named, or, for an empty name, on the first
@@ -52,7 +69,8 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // standard output and throw 2 when no device is found, 8 when already connected.
   virtual void connectToPort(std::string port) = 0;
   virtual void connectBySerialNumber(int serialNumber) = 0;
-  // Does nothing when not connected.
+  // Does nothing when not connected. Transactions of other threads waiting for a reply end with
+  // code 6; a waitButtonEvent goes on to its time-out.
   virtual void disconnect() = 0;
   // Whether the device answers now; never throws.
   virtual bool isConnected() = 0;
@@ -80,7 +98,9 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // The sensor temperature in degrees Celsius.
   virtual double getTemperature() = 0;
 
-  // The calibration kept in the device.
+  // The calibration kept in the device. A target set that the device doesn't give (a firmware
+  // error, firmware before 1.2, a count that disagrees with the set) reads as no targets; a fault
+  // of the line while reading it (codes 3, 6, 15, 18, the port's exceptions) is thrown.
   virtual huemetry::CalibrationParameters readCalibrationParameters() = 0;
   virtual void writeCalibrationParameters(huemetry::CalibrationParameters parameters) = 0;
   virtual huemetry::TemperatureDriftParameters readTemperatureDriftParameters() = 0;
@@ -103,7 +123,11 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   virtual int getControlRegister12() = 0;
   virtual void clearControlRegister12() = 0;
   // Waits about `timeoutMs` for a gesture of button `button`: 0 long press, 1 came up while
-  // idle, 2 click, 3 double click; throws 9, 10, 12 or 13.
+  // idle, 2 click, 3 double click; throws 9, 10, 12 or 13. It reads the button frames this
+  // object receives, in periods of 200 ms, and takes only those of its button: waits of several
+  // threads for different buttons each get their own. A frame stays for a later wait of its
+  // button until one takes it; the object keeps the 64 latest and drops the older ones, and a
+  // connect drops those of the connection before. Needs no connection.
   virtual int waitButtonEvent(int button, unsigned timeoutMs) = 0;
   // Control register 4 = 1 when `value` is 0, else 0.
   virtual void setControlFlag4(int value) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The one exception the device control library throws for failures it detects itself: an
-// error code and the fixed text of that code, carried inside the object.
+// error code and the fixed text of that code, carried inside the object, and the codes by name.
 
 #include <cstdint>
 
@@ -8,6 +8,31 @@
 #include "krx520_device_library/KRX520DeviceExport.h"
 
 namespace KRX520Exceptions {
+
+// The codes a KRX520Exception carries, named for what raises them, so that a caller can write
+// `e.code == KRX520Exceptions::REQUEST_TIMEOUT`. The numbers never change; 16 is no code.
+enum ErrorCode : int {
+  GENERAL_FAILURE = 0,  // the version query; a stored target set that doesn't hold together
+  NOT_A_VALID_PARAMETER = 1,
+  NO_DEVICE_FOUND = 2,       // connect
+  DEVICE_NOT_CONNECTED = 3,  // a register transaction on a closed port
+  THREAD_TIMEOUT = 4,        // kept in the vocabulary; never reaches a caller
+  MAX_TIME_IS_255 = 5,
+  REQUEST_TIMEOUT = 6,           // no reply within the time-out, or disconnect ended the wait
+  UNCLAIMED_DATA_ON_SERIAL = 7,  // kept in the vocabulary; nothing raises it
+  RESOURCE_BUSY = 8,             // connect on an object that is connected already
+  UNATTENDED_FIRST_UP = 9,       // waitButtonEvent
+  UNATTENDED_FIRST_DOWN = 10,
+  UNATTENDED_SECOND_UP = 11,  // kept in the vocabulary; nothing raises it
+  UNATTENDED_SECOND_DOWN = 12,
+  BUTTON_EVENT_TIMEOUT = 13,
+  FIRMWARE_ERROR = 14,              // the device refused the request (a non-zero status)
+  UNATTENDED_MODULE_RESPONSE = 15,  // the reply came from another module
+  FUNCTION_NOT_IMPLEMENTED = 17,    // needs firmware 1.2 or later
+  DATA_NOT_SENT = 18,               // the request did not go out whole
+  MESSAGE_FORMAT_ERROR = 19,        // a sample count beyond the buffer
+  MESSAGE_CRC_ERROR = 20,           // kept in the vocabulary; nothing raises it
+};
 
 class KRX520_DEVICE_EXPORT KRX520Exception : public krx520_device_library::KRX520DeviceException {
  public:

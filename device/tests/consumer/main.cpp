@@ -1,6 +1,7 @@
 // A client of the installed device library, built from its installed headers: makes a device
 // object, asks it what a new object answers and for a refused value, and ends it. Prints the
-// library's version, the block size and the text of the refusal.
+// library's version, the block size, the text of the refusal and whether its code is the one
+// named for it.
 #include <cstdio>
 
 #include "krx520_device_library/KRX520DeviceLibrary.h"
@@ -10,13 +11,15 @@ int main() {
   krx520_device_library::KRX520DeviceInterface* device =
       krx520_device_library::createKRX520Device();
   const char* refusal = "none";
+  const char* code = "none";
   try {
     device->setTimeValue(256);
-  } catch (const krx520_device_library::KRX520DeviceException& e) {
+  } catch (const KRX520Exceptions::KRX520Exception& e) {
     refusal = e.what();
+    code = e.code == KRX520Exceptions::MAX_TIME_IS_255 ? "MAX_TIME_IS_255" : "another code";
   }
-  std::printf("%u.%u.%u.%u %d %s\n", v.major, v.minor, v.build, v.revision,
-              device->getEEPROMBlockSize(), refusal);
+  std::printf("%u.%u.%u.%u %d %s %s\n", v.major, v.minor, v.build, v.revision,
+              device->getEEPROMBlockSize(), refusal, code);
   device->destroy();
   return 0;
 }

@@ -15,6 +15,14 @@ using krx520_emulator::EmulatedDevice;
 using krx520_emulator::Fault;
 using KRX520DeviceMain::KRX520Device;
 
+// Opens `emulator`'s line for `device` and starts its polling thread, as a connect does once it
+// has found the port.
+inline void openLine(KRX520Device& device, const EmulatedDevice& emulator) {
+  device.port().setPort(emulator.portName());
+  device.port().open();
+  device.startPollThread();
+}
+
 class DeviceOnEmulator : public ::testing::Test {
  protected:
   DeviceOnEmulator() {
@@ -26,9 +34,7 @@ class DeviceOnEmulator : public ::testing::Test {
   void connect(int blockSize = 16) {
     emulator.setPageSize(static_cast<unsigned>(blockSize));
     device->setEEPROMBlockSize(blockSize);
-    device->port().setPort(emulator.portName());
-    device->port().open();
-    device->startPollThread();
+    openLine(*device, emulator);
   }
 
   EmulatedDevice emulator;
