@@ -248,7 +248,14 @@ void EmbeddedDatabaseBytes::loadInto(swatchbank::ColorDatabaseInterface* databas
   if (position < 0 || std::fseek(file_, offset_, SEEK_SET) != 0) {
     throw std::runtime_error("Incomplete read");
   }
-  readEmbeddedDatabase(database, file_, size_);
+  // The caller's stream is left where the project's reading left it, whether or not the
+  // database loads.
+  try {
+    readEmbeddedDatabase(database, file_, size_);
+  } catch (...) {
+    std::fseek(file_, position, SEEK_SET);
+    throw;
+  }
   std::fseek(file_, position, SEEK_SET);
 }
 

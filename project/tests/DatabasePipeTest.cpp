@@ -22,7 +22,8 @@ using krx520_interface_project_lib::loadThroughPipe;
 namespace {
 
 // The stand-in splice: the system's until `budget` bytes have moved, then the failure `error`
-// once (EINTR) or for good (any other).
+// once (EINTR) or for good (any other). Where the system refuses splice itself, its refusal
+// stands for the planned one.
 std::atomic<int> spliceCalls{0};
 std::atomic<int> spliceFailures{0};
 std::atomic<int> callsAfterFailure{0};
@@ -46,6 +47,10 @@ ssize_t refusingSplice(int in, loff_t* inOffset, int out, loff_t* outOffset, std
     const ssize_t moved = ::splice(in, inOffset, out, outOffset,
                                    std::min(length, static_cast<std::size_t>(budget)), flags);
     if (moved > 0) spliceBudget -= moved;
+    if (moved < 0 && errno != EINTR) {
+      spliceBudget = 0;
+      ++spliceFailures;
+    }
     return moved;
   }
   const int error = spliceError;

@@ -420,6 +420,17 @@ TEST(ProjectRecordFormat, ADatabaseThatCannotLoadAFileTakesACopy) {
   EXPECT_EQ(copying, d.measureDatabase.get());
   EXPECT_EQ(2u, copying->copiedItems);
   EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
+
+  // From the caller's stream, which the load leaves at the project's end whichever way the
+  // database came in.
+  copying->copiedItems = 0;
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(nullptr, stream);
+  d.loadFromFileBIN(stream);
+  EXPECT_EQ(2u, copying->copiedItems);
+  EXPECT_EQ(static_cast<long>(std::filesystem::file_size(path)), std::ftell(stream));
+  std::fclose(stream);
+  EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
 }
 
 TEST(ProjectRecordFormat, ALockedDatabaseRefusesTheLoad) {

@@ -58,12 +58,13 @@ class HUEMETRY_EXPORT TemperatureDriftParameters {
 
   // Writes the drift table file with the factors as integers floor(scale * f + 0.5). The file
   // is written beside the path and takes its place only once complete, so a failed export
-  // leaves the previous file as it was (a symbolic link is followed). Throws "Can't open
-  // Temperature LUT file.", "Can't write Temperature LUT file.", "Invalid step number." (a row
-  // count outside 1 to 72), "Invalid scale." (zero, not finite, or longer than the reader
-  // takes once printed) and "Temperature LUT value out of range." (a scaled factor that is not
-  // a 32-bit integer, or a temperature that is not finite or prints longer than the 63
-  // characters the reader takes); the values are checked before the file is touched.
+  // leaves the previous file as it was (a symbolic link is followed), but for a failed flush
+  // of the folder after the move (an I/O error), which fails the export with the new file in
+  // place. Throws "Can't open Temperature LUT file.", "Can't write Temperature LUT file.",
+  // "Invalid step number." (a row count outside 1 to 72), "Invalid scale." (zero, not finite, or
+  // longer than the reader takes once printed) and "Temperature LUT value out of range." (a scaled
+  // factor that is not a 32-bit integer, or a temperature that is not finite or prints longer than
+  // the 63 characters the reader takes); the values are checked before the file is touched.
   void exportTemperatureDriftLUT(const char* path, double scale) const;
 
   // The three channel factors at `temperature`, linearly interpolated between the bracketing

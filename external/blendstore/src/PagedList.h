@@ -50,8 +50,10 @@ class PagedList {
   // A new record at the end, its fields unset.
   Record& emplace_back() {
     if ((size_ >> kPageShift) == pages_.size()) {
-      // Default-initialised: the page's memory is not written until records fill it.
-      pages_.emplace_back(new Record[kPageSize]);
+      // Default-initialised: the page's memory is not written until records fill it. Owned
+      // before the list grows, so a list that can't grow doesn't lose it.
+      std::unique_ptr<Record[]> page(new Record[kPageSize]);
+      pages_.push_back(std::move(page));
     }
     return (*this)[size_++];
   }

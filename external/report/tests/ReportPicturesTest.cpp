@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -397,16 +398,19 @@ TEST(ReportPictures, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
   std::filesystem::resize_file(large, (std::uintmax_t{64} << 20) + 1);
 
   // Should the FIFO's opening wait for a writer, one comes after a while, so that the test
-  // fails instead of hanging.
+  // fails instead of hanging; the refusal must then have come without it.
   std::promise<void> done;
-  std::thread writer([&fifo, finished = done.get_future()] {
+  std::atomic<bool> writerCame{false};
+  std::thread writer([&fifo, &writerCame, finished = done.get_future()] {
     if (finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+    writerCame = true;
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
   });
   expectRefused(fifo, "it is not a regular file");
   done.set_value();
   writer.join();
+  EXPECT_FALSE(writerCame) << "opening the FIFO waited for a writer";
   expectRefused(zeros, "it is not a regular file");
   expectRefused(large, "it is larger than 64 MiB");
 }

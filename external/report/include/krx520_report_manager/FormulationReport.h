@@ -43,7 +43,8 @@ class KRX520REPORT_EXPORT FormulationReport {
   //
   // Every failure is a std::exception; the report is written to a temporary file beside
   // `pdfPath` and renamed into place, so a failure leaves no PDF behind and any previous file
-  // at that path as it was.
+  // at that path as it was; the one failure that comes after the move, a failed flush of the
+  // folder (an I/O error), is reported with the new PDF in place.
   void saveToFile(const std::string& pdfPath, const std::string& databaseName,
                   const std::string& colorName, const huemetry::ColorLab& lab,
                   const blendstore::ColorFormula& formula, const std::string& productImagePath,
