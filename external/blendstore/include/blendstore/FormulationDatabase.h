@@ -48,9 +48,9 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   void loadFromFile(const std::string& fileName);
   // Writes a new file beside the old one and puts it in its place, so a failed save leaves
   // the previous file whole and no partial file behind (but for a failed flush of the folder
-  // after the move, an I/O error, which is reported with the new file in place). A database whose form would take
-  // more than 268435456 bytes (256 MiB), which no load would take, is not written: the
-  // std::runtime_error names the file and the limit.
+  // after the move, an I/O error, which is reported with the new file in place). A database whose
+  // form would take more than 268435456 bytes (256 MiB), which no load would take, is not written:
+  // the std::runtime_error names the file and the limit.
   void saveToFile(const std::string& fileName) const;
 
   // A readable table of the name, the colors and their formulas on standard output. Names and
