@@ -68,11 +68,11 @@ bool hasFill(const std::vector<std::array<double, 3>>& fills, double r, double g
 
 // An 8-bit RGB picture of `width` x `height`, written with libpng.
 std::string rgbPicture(unsigned width, unsigned height) {
-  report_test::PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  for (unsigned i = 0; i < 3 * width * height; ++i) spec.samples.push_back((i * 7) % 256);
-  return report_test::pngBytes(spec);
+  report_test::PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  for (unsigned i = 0; i < 3 * width * height; ++i) layout.samples.push_back((i * 7) % 256);
+  return report_test::pngBytes(layout);
 }
 
 }  // namespace

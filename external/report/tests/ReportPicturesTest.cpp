@@ -37,7 +37,7 @@ namespace {
 using report_test::kColor;
 using report_test::kIngredientColors;
 using report_test::paintFormula;
-using report_test::PngSpec;
+using report_test::PngLayout;
 using report_test::Shown;
 
 constexpr unsigned kWidth = 9, kHeight = 7;  // odd sizes: every interlace pass holds pixels
@@ -54,40 +54,41 @@ std::uint16_t sampleAt(unsigned x, unsigned y, unsigned c, int depth) {
 // A picture of `colorType` at `depth`. With `transparent`, a tRNS chunk: for gray and RGB the
 // color of pixel (1, 1), for a palette alphas 0, 128 and 200 for its first entries (all but
 // the last, three at most).
-PngSpec testPicture(int colorType, int depth, bool transparent, bool interlaced) {
-  PngSpec spec;
-  spec.colorType = colorType;
-  spec.bitDepth = depth;
-  spec.interlaced = interlaced;
-  spec.width = kWidth;
-  spec.height = kHeight;
+PngLayout testPicture(int colorType, int depth, bool transparent, bool interlaced) {
+  PngLayout layout;
+  layout.colorType = colorType;
+  layout.bitDepth = depth;
+  layout.interlaced = interlaced;
+  layout.width = kWidth;
+  layout.height = kHeight;
   const unsigned channels = report_test::channelsOf(colorType);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
     const unsigned entries = depth == 1 ? 2 : depth == 2 ? 4 : depth == 4 ? 12 : 40;
     for (unsigned i = 0; i < entries; ++i) {
-      spec.palette.push_back({static_cast<png_byte>(i * 37 % 256),
-                              static_cast<png_byte>(i * 91 % 256),
-                              static_cast<png_byte>((i * 53 + 17) % 256)});
+      layout.palette.push_back({static_cast<png_byte>(i * 37 % 256),
+                                static_cast<png_byte>(i * 91 % 256),
+                                static_cast<png_byte>((i * 53 + 17) % 256)});
     }
     for (unsigned y = 0; y < kHeight; ++y) {
-      for (unsigned x = 0; x < kWidth; ++x) spec.samples.push_back((x + 3 * y) % entries);
+      for (unsigned x = 0; x < kWidth; ++x) layout.samples.push_back((x + 3 * y) % entries);
     }
     if (transparent) {
       const std::uint16_t alphas[] = {0, 128, 200};
-      spec.transparent.assign(alphas, alphas + std::min(3u, entries - 1));
+      layout.transparent.assign(alphas, alphas + std::min(3u, entries - 1));
     }
-    return spec;
+    return layout;
   }
   for (unsigned y = 0; y < kHeight; ++y) {
     for (unsigned x = 0; x < kWidth; ++x) {
-      for (unsigned c = 0; c < channels; ++c) spec.samples.push_back(sampleAt(x, y, c, depth));
+      for (unsigned c = 0; c < channels; ++c) layout.samples.push_back(sampleAt(x, y, c, depth));
     }
   }
   if (transparent) {
     const std::size_t first = (kWidth + 1) * channels;  // pixel (1, 1)
-    spec.transparent.assign(spec.samples.begin() + first, spec.samples.begin() + first + channels);
+    layout.transparent.assign(layout.samples.begin() + first,
+                              layout.samples.begin() + first + channels);
   }
-  return spec;
+  return layout;
 }
 
 std::vector<std::string> tokensOf(const std::string& line) {
@@ -188,8 +189,8 @@ TEST_P(EveryColorType, PlacedWithItsPixelsAndTransparencyAtEveryDepth) {
     for (bool transparent : {false, true}) {
       if (transparent && !type.tRNS) continue;
       for (bool interlaced : {false, true}) {
-        const PngSpec spec = testPicture(type.colorType, depth, transparent, interlaced);
-        pictures.emplace_back(report_test::pngBytes(spec), report_test::shownBy(spec));
+        const PngLayout layout = testPicture(type.colorType, depth, transparent, interlaced);
+        pictures.emplace_back(report_test::pngBytes(layout), report_test::shownBy(layout));
         names.push_back(std::to_string(depth) + " bits" + (transparent ? ", tRNS" : "") +
                         (interlaced ? ", interlaced" : ""));
       }
@@ -212,11 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ColorTypeCase>& info) { return info.param.name; });
 
 // The rows of an 8-bit picture as bytes, without filter bytes.
-std::vector<std::string> rowsOf(const PngSpec& spec) {
-  const std::size_t perRow = spec.width * report_test::channelsOf(spec.colorType);
+std::vector<std::string> rowsOf(const PngLayout& layout) {
+  const std::size_t perRow = layout.width * report_test::channelsOf(layout.colorType);
   std::vector<std::string> rows;
-  for (std::size_t at = 0; at < spec.samples.size(); at += perRow) {
-    rows.emplace_back(spec.samples.begin() + at, spec.samples.begin() + at + perRow);
+  for (std::size_t at = 0; at < layout.samples.size(); at += perRow) {
+    rows.emplace_back(layout.samples.begin() + at, layout.samples.begin() + at + perRow);
   }
   return rows;
 }
@@ -225,9 +226,9 @@ TEST(ReportPictures, FaultsLibpngReadsPastLeaveThePicturePlacedAsLibpngReadsIt) 
   report_test::requireTools();
   using report_test::chunk;
   using report_test::withChunksBeforeImageData;
-  const PngSpec rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
-  const PngSpec rgba = testPicture(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false);
-  const PngSpec palette = testPicture(PNG_COLOR_TYPE_PALETTE, 2, false, false);  // 4 entries
+  const PngLayout rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
+  const PngLayout rgba = testPicture(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false);
+  const PngLayout palette = testPicture(PNG_COLOR_TYPE_PALETTE, 2, false, false);  // 4 entries
   const std::string resolution =
       report_test::bigEndian32(2835) + report_test::bigEndian32(2835) + '\x01';
   std::vector<std::string> extraRow = rowsOf(rgb);
@@ -235,7 +236,7 @@ TEST(ReportPictures, FaultsLibpngReadsPastLeaveThePicturePlacedAsLibpngReadsIt) 
   const struct {
     const char* fault;
     std::string bytes;
-    const PngSpec& shows;  // tRNS chunks that do not fit are dropped
+    const PngLayout& shows;  // tRNS chunks that do not fit are dropped
   } cases[] = {
       {"a text chunk whose CRC fails",
        withChunksBeforeImageData(report_test::pngBytes(rgb),
@@ -294,7 +295,7 @@ TEST(ReportPictures, CompressedTextChunksAreSkippedUnread) {
   std::string chunks;
   for (int i = 0; i < 40; ++i)
     chunks += report_test::chunk("zTXt", std::string("Comment\0\0", 9) + text);
-  const PngSpec rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
+  const PngLayout rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
   const std::string picture =
       report_test::withChunksBeforeImageData(report_test::pngBytes(rgb), chunks);
 
@@ -331,7 +332,7 @@ TEST(ReportPictures, PicturesLibpngCannotDecodeAreRefusedNamingTheFile) {
   using report_test::chunk;
   using report_test::headerChunk;
   using report_test::kPngSignature;
-  const PngSpec rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
+  const PngLayout rgb = testPicture(PNG_COLOR_TYPE_RGB, 8, false, false);
   const std::string whole = report_test::pngBytes(rgb);
   std::vector<std::string> rows = rowsOf(rgb);
   const std::vector<std::string> fewerRows(rows.begin(), rows.begin() + 3);
@@ -367,13 +368,13 @@ TEST(ReportPictures, PixelLimitsAreCheckedFromTheHeaderBeforeDecoding) {
 
   // The largest square, and a 12-megapixel photo, are placed.
   for (const auto& size : {std::pair<unsigned, unsigned>{4096, 4096}, {4000, 3000}}) {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.bitDepth = 1;
-    spec.width = size.first;
-    spec.height = size.second;
-    spec.samples.assign(std::size_t{spec.width} * spec.height, 1);
-    const std::string picture = folder.write("large.png", report_test::pngBytes(spec));
+    PngLayout layout;
+    layout.colorType = PNG_COLOR_TYPE_GRAY;
+    layout.bitDepth = 1;
+    layout.width = size.first;
+    layout.height = size.second;
+    layout.samples.assign(std::size_t{layout.width} * layout.height, 1);
+    const std::string picture = folder.write("large.png", report_test::pngBytes(layout));
     const std::string pdf = folder.file("large.pdf");
     krx520_report_manager::FormulationReport().saveToFile(
         pdf, "db", "c", kColor, paintFormula(), picture, kIngredientColors,

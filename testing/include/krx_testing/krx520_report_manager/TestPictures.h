@@ -17,7 +17,7 @@ namespace report_test {
 // A picture as its samples at its own bit depth, row by row, left to right; palette pictures
 // hold indexes. `transparent` is a tRNS chunk: the alpha of the first palette entries, or for
 // gray and RGB pictures the one color (a sample each channel) that is transparent.
-struct PngSpec {
+struct PngLayout {
   int colorType = PNG_COLOR_TYPE_RGB;
   int bitDepth = 8;
   bool interlaced = false;
@@ -40,8 +40,8 @@ inline unsigned channelsOf(int colorType) {
   }
 }
 
-// The PNG file of `spec`, written by libpng.
-inline std::string pngBytes(const PngSpec& spec) {
+// The PNG file of `layout`, written by libpng.
+inline std::string pngBytes(const PngLayout& layout) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -51,42 +51,42 @@ inline std::string pngBytes(const PngSpec& spec) {
         static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
       },
       [](png_structp) {});
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
   std::vector<png_byte> paletteAlpha;
   png_color_16 key{};
-  if (spec.colorType == PNG_COLOR_TYPE_PALETTE && !spec.transparent.empty()) {
-    for (std::uint16_t alpha : spec.transparent)
+  if (layout.colorType == PNG_COLOR_TYPE_PALETTE && !layout.transparent.empty()) {
+    for (std::uint16_t alpha : layout.transparent)
       paletteAlpha.push_back(static_cast<png_byte>(alpha));
     png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
-  } else if (!spec.transparent.empty()) {
-    key.gray = spec.transparent[0];
-    if (spec.transparent.size() == 3) {
-      key.red = spec.transparent[0], key.green = spec.transparent[1],
-      key.blue = spec.transparent[2];
+  } else if (!layout.transparent.empty()) {
+    key.gray = layout.transparent[0];
+    if (layout.transparent.size() == 3) {
+      key.red = layout.transparent[0], key.green = layout.transparent[1],
+      key.blue = layout.transparent[2];
     }
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
   png_write_info(png, info);
   // Below 8 bits, one sample a byte that libpng packs; 16-bit samples high byte first.
-  if (spec.bitDepth < 8) png_set_packing(png);
-  const unsigned perRow = spec.width * channelsOf(spec.colorType);
-  const unsigned sampleBytes = spec.bitDepth == 16 ? 2 : 1;
-  std::vector<png_byte> pixels(std::size_t{perRow} * sampleBytes * spec.height);
-  for (std::size_t i = 0; i < spec.samples.size(); ++i) {
+  if (layout.bitDepth < 8) png_set_packing(png);
+  const unsigned perRow = layout.width * channelsOf(layout.colorType);
+  const unsigned sampleBytes = layout.bitDepth == 16 ? 2 : 1;
+  std::vector<png_byte> pixels(std::size_t{perRow} * sampleBytes * layout.height);
+  for (std::size_t i = 0; i < layout.samples.size(); ++i) {
     if (sampleBytes == 2) {
-      pixels[2 * i] = static_cast<png_byte>(spec.samples[i] >> 8);
-      pixels[2 * i + 1] = static_cast<png_byte>(spec.samples[i] & 0xFF);
+      pixels[2 * i] = static_cast<png_byte>(layout.samples[i] >> 8);
+      pixels[2 * i + 1] = static_cast<png_byte>(layout.samples[i] & 0xFF);
     } else {
-      pixels[i] = static_cast<png_byte>(spec.samples[i]);
+      pixels[i] = static_cast<png_byte>(layout.samples[i]);
     }
   }
-  std::vector<png_bytep> rows(spec.height);
-  for (unsigned y = 0; y < spec.height; ++y)
+  std::vector<png_bytep> rows(layout.height);
+  for (unsigned y = 0; y < layout.height; ++y)
     rows[y] = &pixels[std::size_t{y} * perRow * sampleBytes];
   png_write_image(png, rows.data());
   png_write_end(png, info);
@@ -161,30 +161,30 @@ inline std::uint8_t eightBit(std::uint16_t sample, int bitDepth) {
   return static_cast<std::uint8_t>((sample * 255u + largest / 2) / largest);
 }
 
-inline Shown shownBy(const PngSpec& spec) {
+inline Shown shownBy(const PngLayout& layout) {
   Shown shown;
-  const unsigned channels = channelsOf(spec.colorType);
-  const std::size_t count = std::size_t{spec.width} * spec.height;
+  const unsigned channels = channelsOf(layout.colorType);
+  const std::size_t count = std::size_t{layout.width} * layout.height;
   const bool alphaChannel =
-      spec.colorType == PNG_COLOR_TYPE_GRAY_ALPHA || spec.colorType == PNG_COLOR_TYPE_RGB_ALPHA;
-  const bool anyAlpha = alphaChannel || !spec.transparent.empty();
+      layout.colorType == PNG_COLOR_TYPE_GRAY_ALPHA || layout.colorType == PNG_COLOR_TYPE_RGB_ALPHA;
+  const bool anyAlpha = alphaChannel || !layout.transparent.empty();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint16_t* s = &spec.samples[i * channels];
+    const std::uint16_t* s = &layout.samples[i * channels];
     std::uint8_t r, g, b, a = 255;
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-      const png_color& entry = spec.palette.at(s[0]);
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+      const png_color& entry = layout.palette.at(s[0]);
       r = entry.red, g = entry.green, b = entry.blue;
-      if (s[0] < spec.transparent.size()) a = static_cast<std::uint8_t>(spec.transparent[s[0]]);
+      if (s[0] < layout.transparent.size()) a = static_cast<std::uint8_t>(layout.transparent[s[0]]);
     } else {
       const bool color = channels >= 3;
-      r = eightBit(s[0], spec.bitDepth);
-      g = color ? eightBit(s[1], spec.bitDepth) : r;
-      b = color ? eightBit(s[2], spec.bitDepth) : r;
-      if (alphaChannel) a = eightBit(s[channels - 1], spec.bitDepth);
+      r = eightBit(s[0], layout.bitDepth);
+      g = color ? eightBit(s[1], layout.bitDepth) : r;
+      b = color ? eightBit(s[2], layout.bitDepth) : r;
+      if (alphaChannel) a = eightBit(s[channels - 1], layout.bitDepth);
       // The transparent color is matched on the samples as stored, at full depth.
-      bool key = !spec.transparent.empty();
-      for (unsigned c = 0; key && c < spec.transparent.size(); ++c)
-        key = s[c] == spec.transparent[c];
+      bool key = !layout.transparent.empty();
+      for (unsigned c = 0; key && c < layout.transparent.size(); ++c)
+        key = s[c] == layout.transparent[c];
       if (key) a = 0;
     }
     shown.rgb.insert(shown.rgb.end(), {r, g, b});
