@@ -172,7 +172,7 @@ void expectPlaced(const std::vector<std::pair<std::string, Shown>>& pictures) {
 struct ColorTypeCase {
   const char* name;
   int colorType;
-  std::vector<int> depths;  // every depth the PNG specification allows for the type
+  std::vector<int> depths;  // every depth the PNG format allows for the type
   bool tRNS;                // whether a tRNS chunk is allowed
 };
 

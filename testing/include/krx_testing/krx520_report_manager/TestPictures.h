@@ -154,7 +154,7 @@ struct Shown {
   std::vector<std::uint8_t> alpha;  // 1 byte a pixel; empty when the picture is opaque
 };
 
-// A sample of `bitDepth` bits as 8 bits. PNG specification 13.12: a sample is scaled by
+// A sample of `bitDepth` bits as 8 bits. ISO/IEC 15948 (PNG), 13.12: a sample is scaled by
 // (2^8 - 1) / (2^depth - 1), rounded to nearest. (Below 8 bits this multiplication is exact.)
 inline std::uint8_t eightBit(std::uint16_t sample, int bitDepth) {
   const unsigned largest = (1u << bitDepth) - 1;
