@@ -56,7 +56,11 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // A readable table of the name, the colors and their formulas on standard output. Names and
   // texts come from files: the bytes a terminal would obey (controls but tab, the C1 controls
   // U+0080 to U+009F, bytes outside well-formed UTF-8) appear as \xHH, everything else, UTF-8
-  // letters included, as it is; the database keeps every name as it is.
+  // letters included, as it is; the database keeps every name as it is. A formula's ingredient
+  // column is as wide as its widest shown name, at most 40 characters: a longer name is written
+  // whole, followed by two blanks. The table is written as it is made, never held whole: it is
+  // at most about 16 times the size of the database's text form (a line of 48 characters for
+  // an unnamed ingredient ",,0"), and the memory it takes does not grow with it.
   void print() const;
 
   std::string name() const;
