@@ -85,8 +85,11 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // the L*a*b* value read against the white of each of the 16 illuminant/observer pairs,
   // that is ColorLab(L, a, b, pair).toXYZ() in each pair's slot; D65/2 degree holds the
   // color itself. A color database holds at most 32767 items: a database of more colors
-  // throws std::length_error, naming both numbers, before anything is made. The caller owns
-  // the database and ends it with destroy().
+  // throws std::length_error, naming both numbers, before anything is made. Its file keeps
+  // each X, Y and Z as thousandths in a signed 32-bit number: the first color with a value
+  // whose thousandfold, cut toward zero, does not fit (2147483.648 or more, -2147483.649 or
+  // less) throws std::invalid_argument, naming the color, its L*a*b* value, the pair and the
+  // coordinate, before anything is made. The caller owns the database and ends it with destroy().
   swatchbank::ColorDatabaseInterface* createColorDatabase() const;
 
  private:
