@@ -8,6 +8,11 @@
 // (optimised builds only): peak_MB beside the file's size, and peak_over_file_size (the goal:
 // at most 8, plus a few MB on small files); MB_per_s shows the time growing with the size
 // alone.
+//
+// Last, the print of a formula of one long escaped name among many unnamed ingredients, the
+// shape whose print grew with the ingredients times that name, in a process of its own: its
+// output_over_file_size (the goal: at most 16) and print_peak_MB, how far the resident size
+// rises while it prints, which stays the same for a file four times larger.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -186,6 +191,11 @@ std::string shapedFile(const std::string& shape, int megabytes) {
       text.append(number, std::to_chars(number, number + sizeof number, a).ptr);
       text += ",0,,0\n";
     }
+  } else if (shape == "long_name_ingredients") {
+    // A 5000-byte name of escape characters, shown four times wider, then unnamed ingredients.
+    text = "color,L*,a*,b*,product,quantity\nC,1,2,3,P,1," + std::string(5000, '\x1B') + ",1";
+    while (text.size() < size) text += ",,0";
+    text += "\n";
   } else if (shape == "empty_ingredients") {
     // One formula of ingredients without names, three bytes each.
     text = "color,L*,a*,b*,product,quantity\nx,0,0,0,,0";
@@ -232,6 +242,18 @@ int tellPeakLoad(const char* path) {
   return write(STDOUT_FILENO, &result, sizeof result) == sizeof result ? 0 : 1;
 }
 
+// What a child of this program wrote to `from` about its work, once it has ended.
+template <typename Report>
+Report reportOf(pid_t child, int from) {
+  Report report;
+  const bool told = read(from, &report, sizeof report) == sizeof report;
+  close(from);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!told) std::abort();
+  return report;
+}
+
 // A load in a fresh process of this program, whose memory holds nothing of the benchmarks run
 // before (a fork would take over this process's heap and its allocator's state).
 PeakLoad loadInAProcessOfItsOwn(const std::string& path) {
@@ -247,13 +269,7 @@ PeakLoad loadInAProcessOfItsOwn(const std::string& path) {
     _exit(127);
   }
   close(channel[1]);
-  PeakLoad result;
-  const bool told = read(channel[0], &result, sizeof result) == sizeof result;
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!told) std::abort();
-  return result;
+  return reportOf<PeakLoad>(child, channel[0]);
 }
 
 void TextLoadPeakMemory(benchmark::State& state, const char* shape) {
@@ -277,6 +293,88 @@ void TextLoadPeakMemory(benchmark::State& state, const char* shape) {
   state.counters["MB_per_s"] = fileBytes * static_cast<double>(state.iterations()) / 1e6 / seconds;
 }
 
+struct PeakPrint {
+  double peakBytes = 0;
+  double seconds = 0;
+  bool printed = false;
+};
+
+constexpr char kPeakPrintFlag[] = "--print-and-tell-peak-memory";
+
+// In the fresh process: loads the file, then prints it to standard output and writes to
+// `resultFd` how far the peak resident size rose above where the print began (the peak is
+// reset after the load) and the seconds the print took.
+int tellPeakPrint(const char* path, int resultFd) {
+  PeakPrint result;
+  try {
+    blendstore::FormulationDatabase database;
+    database.loadFromFile(path);
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5" << std::flush;  // the peak resident size starts again from here
+    const long before = statusKilobytes("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    database.print();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakBytes = 1024.0 * static_cast<double>(statusKilobytes("VmHWM:") - before);
+    result.printed = static_cast<bool>(clearRefs);
+  } catch (const std::exception&) {
+  }
+  return write(resultFd, &result, sizeof result) == sizeof result ? 0 : 1;
+}
+
+// The print in a fresh process of this program; `printedBytes` counts what it wrote.
+PeakPrint printInAProcessOfItsOwn(const std::string& path, double& printedBytes) {
+  int table[2], told[2];
+  if (pipe(table) != 0 || pipe(told) != 0) std::abort();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(table[1], STDOUT_FILENO);
+    close(table[0]);
+    close(table[1]);
+    close(told[0]);
+    const std::string resultFd = std::to_string(told[1]);
+    const char* const arguments[] = {"/proc/self/exe", kPeakPrintFlag, path.c_str(),
+                                     resultFd.c_str(), nullptr};
+    execv("/proc/self/exe", const_cast<char* const*>(arguments));
+    _exit(127);
+  }
+  close(table[1]);
+  close(told[1]);
+  printedBytes = 0;
+  static char piece[1 << 16];
+  for (ssize_t got; (got = read(table[0], piece, sizeof piece)) != 0;) {
+    if (got < 0) std::abort();
+    printedBytes += static_cast<double>(got);
+  }
+  close(table[0]);
+  return reportOf<PeakPrint>(child, told[0]);
+}
+
+void PrintPeakMemory(benchmark::State& state) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  state.SkipWithError("peak memory is measured in the optimised build only");
+  return;
+#endif
+  const std::string path = shapedFile("long_name_ingredients", static_cast<int>(state.range(0)));
+  const double fileBytes = static_cast<double>(sizeOf(path));
+  PeakPrint worst;
+  double printedBytes = 0;
+  for (auto _ : state) {
+    const PeakPrint print = printInAProcessOfItsOwn(path, printedBytes);
+    if (!print.printed) {
+      state.SkipWithError("the print's peak memory could not be measured");
+      return;
+    }
+    state.SetIterationTime(print.seconds);
+    if (print.peakBytes > worst.peakBytes) worst = print;
+  }
+  state.counters["file_MB"] = fileBytes / 1e6;
+  state.counters["output_MB"] = printedBytes / 1e6;
+  state.counters["output_over_file_size"] = printedBytes / fileBytes;
+  state.counters["print_peak_MB"] = worst.peakBytes / 1e6;
+}
+
 BENCHMARK_CAPTURE(Load, binary, "load.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, text, "load.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Save, binary, "save.bin")->Unit(benchmark::kMillisecond);
@@ -293,11 +391,15 @@ KRX_PEAK_MEMORY(tiny_colors);
 KRX_PEAK_MEMORY(crafted_colors);
 KRX_PEAK_MEMORY(empty_ingredients);
 KRX_PEAK_MEMORY(long_field);
+BENCHMARK(PrintPeakMemory)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == kPeakLoadFlag) return tellPeakLoad(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == kPeakPrintFlag) {
+    return tellPeakPrint(argv[2], std::atoi(argv[3]));
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

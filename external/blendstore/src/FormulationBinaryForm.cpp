@@ -23,11 +23,12 @@ constexpr std::uint32_t kFormatVersion = 1;
 using packed::kLengthSize;
 using packed::kNumberSize;
 
-// The fewest bytes each record can take, for checking counts against what is left.
+// The fewest bytes each record can take, for checking counts against what is left. A color
+// counts without a formula, which its own formula count then asks for: a color without
+// formulas is refused for that, at its count, not for the colors' count.
 constexpr std::size_t kSmallestIngredient = kLengthSize + kNumberSize;
 constexpr std::size_t kSmallestFormula = kLengthSize + kNumberSize + kLengthSize;
-constexpr std::size_t kSmallestColor =
-    kLengthSize + 3 * kNumberSize + kLengthSize + kSmallestFormula;
+constexpr std::size_t kSmallestColor = kLengthSize + 3 * kNumberSize + kLengthSize;
 
 // Reads the form's fields in order, each one checked to lie inside the bytes.
 class FieldReader {

@@ -71,8 +71,7 @@ void FormulationDatabase::saveToFile(const std::string& fileName) const {
 }
 
 void FormulationDatabase::print() const {
-  const std::string table = describe(content_ ? *content_ : emptyContent());
-  std::fwrite(table.data(), 1, table.size(), stdout);
+  printTable(content_ ? *content_ : emptyContent(), stdout);
   std::fflush(stdout);
 }
 

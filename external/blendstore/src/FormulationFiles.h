@@ -50,8 +50,9 @@ void writeWholeFile(const std::string& fileName, const std::string& bytes);
 // The std::runtime_error of a save whose form would pass kLargestFile.
 [[noreturn]] void refuseTooLargeSave(const std::string& fileName);
 
-// The table print() writes, every name and text escaped for a terminal.
-std::string describe(const detail::FormulationContent& content);
+// Writes the table print() shows to `to` as it is made, every name and text escaped for a
+// terminal; what it holds meanwhile does not grow with the table.
+void printTable(const detail::FormulationContent& content, std::FILE* to);
 
 // std::length_error naming both numbers, before anything is made, for more colors than a
 // color database holds.

@@ -46,6 +46,41 @@ std::string shown(std::string_view field) {
   return "\"" + std::string(field.substr(0, kShownLength)) + "...\"";
 }
 
+// Whether a decimal that std::from_chars found outside a double's range lies below 1 in size,
+// so that it rounds to zero, rather than past the largest double. `text` is what from_chars
+// matched: an optional minus, digits with at most one point, an optional exponent, and at
+// least one digit that is not zero. Its size is in [10^(p - 1), 10^p) with p = (the place of
+// its first digit that is not zero, counted from the point: 1 for the ones) + the exponent; it
+// is below 1 when p <= 0. Read off the digits, so that no locale comes into it.
+bool roundsToZero(std::string_view text) {
+  // Far beyond any place a file's digits reach (kLargestFile) and any double's exponent: a
+  // larger exponent tells the same.
+  constexpr long long kExponentCap = 1LL << 40;
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  const auto isDigit = [&text](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
+  long long place = 0;
+  bool significant = false;
+  for (; isDigit(i); ++i) {
+    significant = significant || text[i] != '0';
+    if (significant) ++place;
+  }
+  if (!significant && i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] == '0'; ++i) --place;
+  }
+  while (i < text.size() && text[i] != 'e' && text[i] != 'E') ++i;
+  long long exponent = 0;
+  if (i < text.size()) {
+    ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    for (; isDigit(i); ++i) exponent = std::min(kExponentCap, exponent * 10 + (text[i] - '0'));
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent <= 0;
+}
+
 // Line breaks inside `text`: LF, CR LF and a lone CR each count once.
 unsigned long lineBreaksIn(std::string_view text) {
   unsigned long breaks = 0;
@@ -249,10 +284,16 @@ class RecordCollector {
     content.endFormula(start_, false);
   }
 
+  // A number that rounds to zero is zero with its sign; one past the largest double is not
+  // finite, as infinities and NaN are not.
   double number(std::string_view field, const std::string& what) const {
     double value = 0.0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
+    const bool whole = end == field.data() + field.size();
+    if (error == std::errc::result_out_of_range && whole && roundsToZero(field)) {
+      return field[0] == '-' ? -0.0 : 0.0;
+    }
+    if (error != std::errc() || !whole || !std::isfinite(value)) {
       fault(what + " is not a finite number: " + shown(field));
     }
     return value;

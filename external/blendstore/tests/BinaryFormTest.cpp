@@ -126,6 +126,14 @@ TEST(BinaryForm, FaultsNameTheirOffset) {
       .bits(k2)
       .u32(0x40000000)
       .bits(0);
+  // Color "C" with formula "P" (2, no ingredients), then color "D" without formulas: its
+  // formula count at 97, the file's end at 101. The 83 bytes after the color count hold these
+  // two colors, which the count's check must let by for the second's own check to tell.
+  Bytes lastWithoutFormula;
+  lastWithoutFormula.u32(0x5A3B73BD).u32(1).text("ab").u32(2);
+  lastWithoutFormula.text("C").bits(k50).bits(kMinus1p5).bits(kQuarter).u32(1);
+  lastWithoutFormula.text("P").bits(k2).u32(0);
+  lastWithoutFormula.text("D").bits(k50).bits(kMinus1p5).bits(kQuarter).u32(0);
   const struct {
     std::string bytes;
     const char* where;
@@ -135,8 +143,12 @@ TEST(BinaryForm, FaultsNameTheirOffset) {
       {Bytes().u32(0x5A3B73DB).u32(1).data, "byte offset 0", "magic"},
       {Bytes().u32(0x5A3B73BD).u32(2).data, "byte offset 4", "format version 2"},
       {longName.data, "byte offset 8", "4294967295 bytes long"},
-      {fixture(2).data, "byte offset 14", "color count 2"},
+      // Three colors need 96 bytes at least, and 80 follow the count.
+      {fixture(3).data, "byte offset 14", "color count 3"},
+      {fixture(2).data, "byte offset 98", "ends inside a color name"},
       {fixture(1, 0).data + std::string(16, '\0'), "byte offset 47", "without formulas"},
+      {fixture(1, 0).data, "byte offset 47", "a color without formulas"},
+      {lastWithoutFormula.data, "byte offset 97", "a color without formulas"},
       {fixture(1, 3).data, "byte offset 47", "formula count 3"},
       {fixture(1, 2, kNaN).data, "byte offset 23", "L* is not a finite number"},
       {fixture(1, 2, 0xFFF0000000000000).data, "byte offset 23", "not a finite number"},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FormulationTestSupport.h"
+#include "krx_testing/TemporaryFolder.h"
 #include "swatchbank/Swatchbank.h"
 
 using blendstore::FormulationDatabase;
@@ -105,5 +106,64 @@ TEST(ColorExport, MoreColorsThanAColorDatabaseHoldsAreRefused) {
     const std::string text = error.what();
     EXPECT_NE(std::string::npos, text.find("32768 colors")) << text;
     EXPECT_NE(std::string::npos, text.find("32767")) << text;
+  }
+}
+
+// The color database file keeps each coordinate as its thousandths cut toward zero in a signed
+// 32-bit field, so a coordinate's thousandfold value must lie strictly between -2^31 - 1 and
+// 2^31. Hand computation from the white points (CIE 15:2004, XYZ = 100 Xw f^-1(f)), with the
+// values of each row on both sides of that limit:
+// - L* 3033.3290608096, a* = b* = 0 under C/2 degree (Zw 1.1822): Z = 118.22 ((L + 16) / 116)^3
+//   = 2147483.64739992..., stored 2147483647; L* 3033.3290613776 gives 2147483.64859995...;
+// - L* 0, a* -75231845.899416, b* 0 under A/10 degree (Xw 1.1114), on the straight part of
+//   f^-1: X = 111.14 (a / 500) (108 / 841) = -2147483.64839999..., stored -2^31 itself;
+//   a* -75231845.941455 gives -2147483.64959999... (A/2 degree, Xw 1.09846607, stays inside).
+TEST(ColorExport, CoordinatesTheColorDatabaseFileHoldsAreExportedOthersRefused) {
+  FormulationDatabase database;
+  database.setName("Limits");
+  database.addFormulatedColor("Light", lab(3033.3290608096, 0, 0), formula("p", 1, {}));
+  database.addFormulatedColor("Green", lab(0, -75231845.899416, 0), formula("p", 1, {}));
+  const huemetry::ColorIlluminantObserver c2(huemetry::ILLUMINANT_C, huemetry::OBSERVER_2_DEG);
+  const huemetry::ColorIlluminantObserver a10(huemetry::ILLUMINANT_A, huemetry::OBSERVER_10_DEG);
+  {
+    ColorDatabase exported(database.createColorDatabase());
+    EXPECT_NEAR(2147483.64739992, exported->getItem(0).colorSpaces.getColorSpace(c2).Z, 1e-6);
+    EXPECT_NEAR(-2147483.64839999, exported->getItem(1).colorSpaces.getColorSpace(a10).X, 1e-6);
+    krx_testing::TemporaryFolder folder;
+    const std::string path = folder.file("limits.cdb");
+    exported->saveToFile(path.c_str());
+    ColorDatabase reloaded(swatchbank::createColorDatabase());
+    reloaded->loadFromFile(path.c_str());
+    EXPECT_EQ(2147483647 / 1000.0, reloaded->getItem(0).colorSpaces.getColorSpace(c2).Z);
+    EXPECT_EQ(-2147483648.0 / 1000.0, reloaded->getItem(1).colorSpaces.getColorSpace(a10).X);
+  }
+
+  const struct {
+    const char* name;
+    double L, a;
+    std::string refusal;
+  } refused[] = {
+      {"Lighter", 3033.3290613776, 0,
+       "Color \"Lighter\" (L* 3033.3290613776, a* 0, b* 0) can't become a color database item: "
+       "under C/2 its Z is 2147483.6485999"},
+      {"Greener", 0, -75231845.941455,
+       "Color \"Greener\" (L* 0, a* -75231845.941455, b* 0) can't become a color database item: "
+       "under A/10 its X is -2147483.6495999"},
+      {"Blinding", 1e200, 0,
+       "Color \"Blinding\" (L* 1e+200, a* 0, b* 0) can't become a color database item: under "
+       "A/2 its X is inf, which a color database file can't hold (thousandths in 32 bits)"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.name);
+    FormulationDatabase more = database;
+    more.addFormulatedColor(row.name, lab(row.L, row.a, 0), formula("p", 1, {}));
+    // Only the first refused color is named.
+    more.addFormulatedColor("Later", lab(1e300, 0, 0), formula("p", 1, {}));
+    try {
+      ColorDatabase exported(more.createColorDatabase());
+      ADD_FAILURE() << "exported";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(row.refusal, std::string(error.what()).substr(0, row.refusal.size()));
+    }
   }
 }

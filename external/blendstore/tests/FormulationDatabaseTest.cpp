@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "FormulationTestSupport.h"
+#include "krx_testing/TemporaryFolder.h"
 
 using blendstore::FormulationDatabase;
 using blendstore_test::formula;
@@ -146,4 +147,95 @@ TEST(FormulationDatabase, PrintEscapesWhatATerminalWouldObey) {
       "    Caf\xC3\xA9\tnoir  3\n"
       "    \\xFF        1\n",
       testing::internal::GetCapturedStdout());
+}
+
+// The ingredient column is as wide as the widest shown name up to 40 characters, as it always
+// was for such names; a wider name is written whole and followed by the column's two blanks.
+TEST(FormulationDatabase, PrintWidensTheIngredientColumnUpToFortyCharacters) {
+  const std::string forty(10, '\x01');  // shown as ten times \x01
+  std::string fortyShown;
+  for (int i = 0; i < 10; ++i) fortyShown += "\\x01";
+  const std::string fortyOne(41, 'x');
+  FormulationDatabase database;
+  database.setName("Widths");
+  database.addFormulatedColor("A", lab(1, 2, 3), formula("Fits", 1, {{"Red", 1}, {forty, 2}}));
+  database.addFormulatedColor("A", lab(1, 2, 3),
+                              formula("Wider", 2, {{fortyOne, 3}, {"Red", 4}, {"", 5}}));
+  testing::internal::CaptureStdout();
+  database.print();
+  const std::string header = "    ingredient" + std::string(32, ' ') + "amount\n";
+  const std::string red = "    Red" + std::string(39, ' ');
+  EXPECT_EQ(
+      "Formulation database \"Widths\": 1 color\n"
+      "Color 0 \"A\": L* 1, a* 2, b* 3 (D65/2)\n"
+      "  Formula 0: product \"Fits\", quantity 1\n" +
+          header + red + "1\n" + "    " + fortyShown + "  2\n" +
+          "  Formula 1: product \"Wider\", quantity 2\n" + header + "    " + fortyOne + "  3\n" +
+          red + "4\n" + "    " + std::string(42, ' ') + "5\n",
+      testing::internal::GetCapturedStdout());
+}
+
+// One long name among many unnamed ingredients once padded every line to its width, four
+// times its bytes once escaped: the print grew with (ingredients) x (longest name). Each line
+// now costs its own name and a bounded rest, so the print stays within a small multiple of the
+// file.
+TEST(FormulationDatabase, PrintOfOneLongNameAmongManyIngredientsGrowsWithTheFileOnly) {
+  constexpr int kUnnamed = 2000;
+  std::string csv =
+      "formulation database,x\r\ncolor,L*,a*,b*,product,quantity,ingredient,amount\r\n"
+      "C,1,2,3,P,1," +
+      std::string(5000, '\x1B') + ",1";
+  for (int i = 0; i < kUnnamed; ++i) csv += ",,0";
+  csv += "\r\n";
+  krx_testing::TemporaryFolder folder;
+  FormulationDatabase database;
+  database.loadFromFile(folder.write("long.csv", csv));
+
+  std::string expected =
+      "Formulation database \"x\": 1 color\n"
+      "Color 0 \"C\": L* 1, a* 2, b* 3 (D65/2)\n"
+      "  Formula 0: product \"P\", quantity 1\n"
+      "    ingredient" +
+      std::string(32, ' ') + "amount\n    ";
+  for (int i = 0; i < 5000; ++i) expected += "\\x1B";
+  expected += "  1\n";
+  for (int i = 0; i < kUnnamed; ++i) expected += "    " + std::string(42, ' ') + "0\n";
+  testing::internal::CaptureStdout();
+  database.print();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(expected, printed);
+  // 48 bytes for each 3-byte ",,0", 4 for each escaped byte: 16 times the file at most.
+  EXPECT_LE(printed.size(), 16 * csv.size());
+}
+
+// A long name is escaped a piece at a time; a UTF-8 letter across a piece's end, a cut
+// sequence or a run of stray continuation bytes shows as it does in a short name.
+TEST(FormulationDatabase, PrintEscapesLongNamesAsItEscapesShortOnes) {
+  const std::string a4090(4090, 'a');
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      // U+1F600 across the 4096th byte, then a letter.
+      {a4090 + "aaaa\xF0\x9F\x98\x80" + "b", a4090 + "aaaa\xF0\x9F\x98\x80" + "b"},
+      // U+00E9 and ten stray continuation bytes.
+      {a4090 + "aaa\xC3\xA9" + std::string(10, '\x80'), a4090 + "aaa\xC3\xA9" +
+                                                            [] {
+                                                              std::string strays;
+                                                              for (int i = 0; i < 10; ++i)
+                                                                strays += "\\x80";
+                                                              return strays;
+                                                            }()},
+      // U+00E9 across the 4096th byte, then a three-byte sequence cut after two bytes.
+      {a4090 + "aaaaa\xC3\xA9\xE2\x82x", a4090 + "aaaaa\xC3\xA9\\xE2\\x82x"},
+  };
+  for (const auto& row : cases) {
+    FormulationDatabase database;
+    database.addFormulatedColor("C", lab(1, 2, 3), formula(row.name, 1, {}));
+    testing::internal::CaptureStdout();
+    database.print();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, printed.find("product \"" + row.shown + "\", quantity 1\n"))
+        << row.shown.substr(4090);
+  }
 }

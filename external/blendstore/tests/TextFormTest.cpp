@@ -111,6 +111,13 @@ TEST(TextForm, BadLinesAreRefusedWithTheirLineAndNothingChanges) {
       {preamble + "A,nan,2,3,P,1\r\n", "line 3", "L* is not a finite number"},
       {preamble + "A,1,2,3,P,1,R,inf\r\n", "line 3", "amount is not a finite number"},
       {preamble + "A,1,2,3,P,1e999\r\n", "line 3", "quantity is not a finite number"},
+      // Past the largest double, 1.7976931348623157e308, however it is written.
+      {preamble + "A,1,2,3,P,1,R,-1e400\r\n", "line 3", "amount is not a finite number"},
+      {preamble + "A,1,1" + std::string(400, '0') + ",3,P,1\r\n", "line 3",
+       "a* is not a finite number"},
+      {preamble + "A,0.001e312,2,3,P,1\r\n", "line 3", "L* is not a finite number"},
+      {preamble + "A,1.7976931348623159e308,2,3,P,1\r\n", "line 3", "L* is not a finite"},
+      {preamble + "A,1,2,3,P,1e-400x\r\n", "line 3", "quantity is not a finite number"},
       {preamble + "A\"b,1,2,3,P,1\r\n", "line 3", "quote"},
       {preamble + "\"A\"b,1,2,3,P,1\r\n", "line 3", "quote"},
       {preamble + "A,1,2,3,P,1\r\n\"B,1,2,3,P,1\r\n", "line 4", "ends inside a quoted field"},
@@ -137,6 +144,40 @@ TEST(TextForm, BadLinesAreRefusedWithTheirLineAndNothingChanges) {
       EXPECT_NE(std::string::npos, text.find(row.why)) << text;
     }
     blendstore_test::expectSameDatabase(shopDatabase(), database);
+  }
+}
+
+// A number too small for a double rounds to zero, as a smaller one would, and keeps its sign.
+// The boundary is half the smallest subnormal, 2^-1075 = 2.47032822920623272088...e-324: a
+// number just below it rounds to zero, one just above to 2^-1074 = 4.9406564584124654e-324.
+TEST(TextForm, NumbersTooSmallForADoubleReadAsZeroWithTheirSign) {
+  const std::string tiny = "0." + std::string(5000, '0') + "1";
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {tiny, 0.0},
+      {"-" + tiny, -0.0},
+      {"-" + std::string(5000, '9') + "e-5400", -0.0},
+      {"12.5E-99999999999999999999999", 0.0},
+      {"-.0001e-321", -0.0},
+      {"2.4703282292062327e-324", 0.0},
+      {"2.4703282292062328e-324", 4.9406564584124654e-324},
+      {"-1e-320", -1e-320},  // a subnormal, 2024 times 2^-1074
+  };
+  krx_testing::TemporaryFolder folder;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text.substr(0, 40));
+    const std::string record = "A," + row.text + ",0,0,P," + row.text + ",R," + row.text;
+    FormulationDatabase loaded;
+    loaded.loadFromFile(folder.write(
+        "tiny.csv", "color,L*,a*,b*,product,quantity,ingredient,amount\r\n" + record + "\r\n"));
+    const blendstore::FormulatedColor color = loaded.getFormulatedColor(0);
+    EXPECT_TRUE(blendstore_test::sameBits(row.value, color.lab().L)) << color.lab().L;
+    EXPECT_TRUE(blendstore_test::sameBits(row.value, color.formula(0).quantity));
+    EXPECT_TRUE(blendstore_test::sameBits(row.value, color.formula(0).ingredients.at(0).amount));
   }
 }
 

@@ -205,6 +205,35 @@ TEST(ModesEndToEnd, ModeTwoOnAnEmptyDatabaseEndsInTheTopLevelHandler) {
   expectSameDatabase(loaded(folder.file("output.bin")), empty);
 }
 
+// A color whose XYZ values no color database file can hold is refused by the export, named with
+// its value, pair and coordinate, before the color database is made: the handler reports it,
+// the two forms written before stay, and an earlier color database file is left as it was.
+TEST(ModesEndToEnd, ModeTwoReportsAColorTheColorDatabaseFileCannotHold) {
+  blendstore::FormulationDatabase database;
+  blendstore::ColorFormula formula;
+  formula.product = "Gloss";
+  formula.quantity = 1;
+  database.addFormulatedColor("Bright", huemetry::ColorLab(1e200, 0, 0, {}), formula);
+  const std::string refusal =
+      "AN EXCEPTION OCCURED:\n"
+      "Color \"Bright\" (L* 1e+200, a* 0, b* 0) can't become a color database item: under A/2 "
+      "its X is inf, which a color database file can't hold (thousandths in 32 bits)\n";
+  for (const std::string name : {"bright.csv", "bright.bin"}) {
+    SCOPED_TRACE(name);
+    krx_testing::TemporaryFolder folder;
+    database.saveToFile(folder.file(name));
+    folder.write("colorDatabase.cdb", "an earlier export");
+
+    const ChildResult result = runTool(folder, {"-m", "2", name});
+    EXPECT_EQ(result.out, kBanner + printed(database) + refusal);
+    EXPECT_EQ(result.exitCode, 255);
+    expectSameDatabase(loaded(folder.file("output.csv")), database);
+    expectSameDatabase(loaded(folder.file("output.bin")), database);
+    EXPECT_EQ(folder.read("colorDatabase.cdb"), "an earlier export");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("output.pdf")));
+  }
+}
+
 // A database of one color, mid gray under D65/2 degree, with one formula of `product`.
 blendstore::FormulationDatabase oneFormulaDatabase(const std::string& colorName,
                                                    const std::string& product) {

@@ -56,7 +56,11 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // A readable table of the name, the colors and their formulas on standard output. Names and
   // texts come from files: the bytes a terminal would obey (controls but tab, the C1 controls
   // U+0080 to U+009F, bytes outside well-formed UTF-8) appear as \xHH, everything else, UTF-8
-  // letters included, as it is; the database keeps every name as it is.
+  // letters included, as it is; the database keeps every name as it is. A formula's ingredient
+  // column is as wide as its widest shown name, at most 40 characters: a longer name is written
+  // whole, followed by two blanks. The table is written as it is made, never held whole: it is
+  // at most about 16 times the size of the database's text form (a line of 48 characters for
+  // an unnamed ingredient ",,0"), and the memory it takes does not grow with it.
   void print() const;
 
   std::string name() const;
@@ -81,8 +85,11 @@ class BLENDSTORE_EXPORT FormulationDatabase {
   // the L*a*b* value read against the white of each of the 16 illuminant/observer pairs,
   // that is ColorLab(L, a, b, pair).toXYZ() in each pair's slot; D65/2 degree holds the
   // color itself. A color database holds at most 32767 items: a database of more colors
-  // throws std::length_error, naming both numbers, before anything is made. The caller owns
-  // the database and ends it with destroy().
+  // throws std::length_error, naming both numbers, before anything is made. Its file keeps
+  // each X, Y and Z as thousandths in a signed 32-bit number: the first color with a value
+  // whose thousandfold, cut toward zero, does not fit (2147483.648 or more, -2147483.649 or
+  // less) throws std::invalid_argument, naming the color, its L*a*b* value, the pair and the
+  // coordinate, before anything is made. The caller owns the database and ends it with destroy().
   swatchbank::ColorDatabaseInterface* createColorDatabase() const;
 
  private:
