@@ -98,7 +98,7 @@ bool readLinkText(int link, std::size_t sizeHint, std::string& text) {
       text.assign(buffer.data(), static_cast<std::size_t>(length));
       return true;
     }
-    buffer.resize(buffer.size() * 2);  // the size looked at was too small for the text
+    buffer.resize(buffer.size() * 2);  // some file systems give a link a size of 0
   }
 }
 

@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <new>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -771,9 +770,13 @@ TEST(StreamedFileReplacement, EndingUncommittedKeepsTheOldFile) {
     for (const std::string& name : names) {
       if (name == "target") continue;
       // Named by the process and 64 random bits, which no other user can foresee.
-      EXPECT_TRUE(std::regex_match(
-          name,
-          std::regex("\\.krx-replacement-" + std::to_string(getpid()) + "-[0-9a-f]{16}\\.partial")))
+      const std::string prefix = ".krx-replacement-" + std::to_string(getpid()) + "-";
+      const std::string suffix = ".partial";
+      ASSERT_EQ(prefix.size() + 16 + suffix.size(), name.size()) << name;
+      EXPECT_EQ(prefix, name.substr(0, prefix.size()));
+      EXPECT_EQ(suffix, name.substr(prefix.size() + 16));
+      EXPECT_EQ(std::string::npos,
+                name.substr(prefix.size(), 16).find_first_not_of("0123456789abcdef"))
           << name;
       struct stat info {};
       ASSERT_EQ(0, stat(folder.file(name).c_str(), &info));
