@@ -4,7 +4,10 @@
 
 #include "platform/FileReplacement.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,14 +15,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "FileReplacementSeam.h"
 #include "krx_testing/FileSizeLimit.h"
 #include "krx_testing/ScopedWorkingFolder.h"
 #include "krx_testing/TemporaryFolder.h"
@@ -27,6 +34,7 @@
 using krx_platform::FileReplacementStatus;
 using krx_platform::FlushFunction;
 using krx_platform::replaceFileContents;
+using krx_platform::ReplacementStep;
 using krx_platform::StreamedFileReplacement;
 using krx_testing::TemporaryFolder;
 
@@ -38,6 +46,23 @@ std::set<std::string> namesIn(const std::string& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+// Every file below `folder` whose name a replacement gives its new files, links not followed.
+std::vector<std::string> newFilesBelow(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".partial") != std::string::npos) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// In a child forked by a test that runs as root: makes the process the user `user` alone, with
+// no group of root's; false when that fails.
+bool becomeUser(uid_t user) {
+  return setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 &&
+         setresuid(user, user, user) == 0;
 }
 
 // The two forms of a replacement, which keep the same rules.
@@ -112,6 +137,61 @@ class WatchedFlush {
  private:
   FlushFunction previous_;
 };
+
+// Another user, whose links a test plants where the saving user looks.
+constexpr uid_t kOtherUser = 4102;
+
+// A change that the seam of the save makes once, at `step` for `part`: what the path `entry`
+// holds is moved aside to entry + ".moved", and a link of the other user's to `linkText` takes
+// its place.
+struct StepSwap {
+  ReplacementStep step;
+  std::string part;
+  std::string entry;
+  std::string linkText;
+  bool done = false;
+};
+StepSwap stepSwap;
+
+void swapAtStep(ReplacementStep step, const char* part) {
+  if (stepSwap.done || step != stepSwap.step || stepSwap.part != part) return;
+  stepSwap.done = true;
+  std::filesystem::rename(stepSwap.entry, stepSwap.entry + ".moved");
+  std::filesystem::create_symlink(stepSwap.linkText, stepSwap.entry);
+  if (lchown(stepSwap.entry.c_str(), kOtherUser, kOtherUser) != 0) ADD_FAILURE() << "lchown";
+}
+
+// Puts swapAtStep in the save's seam for as long as it lives.
+class SwapAtStep {
+ public:
+  explicit SwapAtStep(StepSwap swap)
+      : previous_(krx_platform::replaceStepHookForTesting(&swapAtStep)) {
+    stepSwap = std::move(swap);
+  }
+  ~SwapAtStep() { krx_platform::replaceStepHookForTesting(previous_); }
+  SwapAtStep(const SwapAtStep&) = delete;
+  SwapAtStep& operator=(const SwapAtStep&) = delete;
+
+ private:
+  krx_platform::ReplacementStepHook previous_;
+};
+
+// Makes `depth` folders one inside the other below the folder open as `parent`, each named by
+// 100 copies of `letter`, one at a time, as no single path may name them once they pass
+// PATH_MAX. Answers their path relative to `parent`; `deepest` is the last one, open.
+std::string makeNestedFolders(int parent, char letter, int depth, int& deepest) {
+  const std::string part(100, letter);
+  std::string path;
+  deepest = dup(parent);
+  for (int i = 0; i < depth; ++i) {
+    if (mkdirat(deepest, part.c_str(), 0755) != 0) throw std::runtime_error("mkdirat");
+    const int next = openat(deepest, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(deepest);
+    deepest = next;
+    path += (i == 0 ? "" : "/") + part;
+  }
+  return path;
+}
 
 class FileReplacement : public testing::TestWithParam<Form> {
  protected:
@@ -389,10 +469,7 @@ TEST_P(FileReplacement, ALinkPlantedInASharedFolderIsNotFollowed) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      if (setgroups(0, nullptr) != 0 || setresgid(kSaver, kSaver, kSaver) != 0 ||
-          setresuid(kSaver, kSaver, kSaver) != 0) {
-        _exit(100);
-      }
+      if (!becomeUser(kSaver)) _exit(100);
       if (access(folder.file("shared").c_str(), W_OK | X_OK) != 0) _exit(101);
       _exit(static_cast<int>(::replace(GetParam(), folder.file(c.path), "new")));
     }
@@ -408,6 +485,236 @@ TEST_P(FileReplacement, ALinkPlantedInASharedFolderIsNotFollowed) {
     EXPECT_EQ(std::set<std::string>{"notes.txt"}, namesIn(folder.file("own")));
     EXPECT_EQ(shared, namesIn(folder.file("shared")));
   }
+}
+
+// A refused save says why through errno, as the system says it for the same path, so that the
+// texts that name the system's reason name it. One character short of PATH_MAX, a path the
+// system takes saves.
+TEST_P(FileReplacement, ARefusedSaveNamesItsReason) {
+  TemporaryFolder folder;
+  folder.write("kept", "kept");
+  std::filesystem::create_directory(folder.file("folder"));
+  ASSERT_EQ(0, mkfifo(folder.file("fifo").c_str(), 0644));
+  std::filesystem::create_symlink("loop-b", folder.file("loop-a"));
+  std::filesystem::create_symlink("loop-a", folder.file("loop-b"));
+  // A path of `length` characters to a file in the folder, through "./" parts.
+  const auto pathOfLength = [&](std::size_t length) {
+    std::string path = folder.path() + "/";
+    while (path.size() + 2 + 6 <= length) path += "./";
+    return path + std::string(length - path.size(), 't');
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    int error;
+  };
+  std::vector<Case> cases = {
+      {"an empty path", "", ENOENT},
+      {"a missing folder", folder.file("missing/target"), ENOENT},
+      {"a file as a folder", folder.file("kept/target"), ENOTDIR},
+      {"a loop of links", folder.file("loop-a"), ELOOP},
+      {"a loop of links as a folder", folder.file("loop-a/target"), ELOOP},
+      {"a folder", folder.file("folder"), EISDIR},
+      {"a name that ends in a slash", folder.file("new/"), EISDIR},
+      {"a FIFO", folder.file("fifo"), EINVAL},
+      {"a path of PATH_MAX characters", pathOfLength(PATH_MAX), ENAMETOOLONG},
+      {"a name longer than NAME_MAX", folder.file(std::string(NAME_MAX + 1, 'n')), ENAMETOOLONG},
+  };
+  if (geteuid() == 0) {
+    std::filesystem::create_directory(folder.file("shared"));
+    ASSERT_EQ(0, chmod(folder.file("shared").c_str(), 01777));
+    std::filesystem::create_symlink("../kept", folder.file("shared/planted"));
+    ASSERT_EQ(0, lchown(folder.file("shared/planted").c_str(), kOtherUser, kOtherUser));
+    cases.push_back(
+        {"another user's link in a shared folder", folder.file("shared/planted"), EACCES});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = 0;
+    const FileReplacementStatus status = replace(c.path, "new");
+    const int error = errno;
+    EXPECT_EQ(FileReplacementStatus::CannotOpen, status);
+    EXPECT_EQ(c.error, error) << std::strerror(error);
+  }
+  EXPECT_EQ("kept", folder.read("kept"));
+  EXPECT_EQ(std::vector<std::string>{}, newFilesBelow(folder.path()));
+
+  const std::string longest = pathOfLength(PATH_MAX - 1);
+  EXPECT_EQ(FileReplacementStatus::Ok, replace(longest, "new"));
+  EXPECT_EQ("new", contentsOf(longest));
+}
+
+// Root saves through a sticky folder that everyone may write to, and at each step of the save,
+// between the check of a folder, a link or the file and their use, another user puts a link of
+// theirs to root's notes in the place of what was checked. The save lands where it checked,
+// however it moved, never in the notes' folder, and leaves no new file anywhere.
+TEST_P(FileReplacement, WhatIsSwappedAfterItsCheckLeadsTheSaveNowhereElse) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's links";
+  struct Case {
+    const char* what;
+    ReplacementStep step;
+    const char* part;
+    const char* path;     // the path saved to, in the test's folder
+    const char* swapped;  // what the other user's link takes the place of
+    const char* to;       // where that link leads
+    const char* lands;    // where the save writes, as it checked
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a folder of the path", ReplacementStep::FolderPart, "work",
+       "shared/work/out.txt", "shared/work", "own", "shared/work.moved/out.txt"},
+      {"a link among the folders", ReplacementStep::FolderPart, "mine",
+       "shared/mine/out.txt", "shared/mine", "own", "shared/work/out.txt"},
+      {"the file under the name", ReplacementStep::Name, "out.txt",
+       "shared/work/out.txt", "shared/work/out.txt", "own/notes.txt", "shared/work/out.txt"},
+      {"a link in the name", ReplacementStep::Name, "to-out",
+       "shared/to-out", "shared/to-out", "own/notes.txt", "shared/work/out.txt"},
+      {"the folder, before the move", ReplacementStep::Move, "out.txt",
+       "shared/work/out.txt", "shared/work", "own", "shared/work.moved/out.txt"},
+      {"a link among the folders, before the move", ReplacementStep::Move, "out.txt",
+       "shared/mine/out.txt", "shared/mine", "own", "shared/work/out.txt"},
+      {"the file, before the move", ReplacementStep::Move, "out.txt",
+       "shared/work/out.txt", "shared/work/out.txt", "own/notes.txt", "shared/work/out.txt"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder folder;
+    ASSERT_EQ(0, chmod(folder.path().c_str(), 0755));
+    std::filesystem::create_directories(folder.file("shared/work"));
+    ASSERT_EQ(0, chmod(folder.file("shared").c_str(), 01777));
+    folder.write("shared/work/out.txt", "old");
+    std::filesystem::create_symlink("work", folder.file("shared/mine"));
+    std::filesystem::create_symlink("work/out.txt", folder.file("shared/to-out"));
+    std::filesystem::create_directory(folder.file("own"));
+    folder.write("own/notes.txt", "notes");
+    {
+      const SwapAtStep swap({c.step, c.part, folder.file(c.swapped), folder.file(c.to)});
+      EXPECT_EQ(FileReplacementStatus::Ok, replace(folder.file(c.path), "new"));
+      EXPECT_TRUE(stepSwap.done);
+    }
+    EXPECT_EQ("new", folder.read(c.lands));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.file(c.lands)));
+    EXPECT_EQ("notes", folder.read("own/notes.txt"));
+    EXPECT_EQ(std::set<std::string>{"notes.txt"}, namesIn(folder.file("own")));
+    EXPECT_EQ(std::vector<std::string>{}, newFilesBelow(folder.path()));
+  }
+}
+
+// The race of a hostile user, run for real: user 4102 keeps swapping a link of theirs to user
+// 4101's folder in and out of a sticky folder that everyone may write to, while 4101 saves
+// through it. Whenever a save looks, the link is either missing or another user's: every save
+// is refused, and 4101's file and folder stay as they were. The run is bounded by counts.
+TEST_P(FileReplacement, ALinkFlickeringInASharedFolderIsNeverFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t kSaver = 4101;
+  constexpr int kSaves = 1500;
+  constexpr long kMostFlickers = 2000000;
+  TemporaryFolder folder;
+  ASSERT_EQ(0, chmod(folder.path().c_str(), 0755));
+  std::filesystem::create_directory(folder.file("shared"));
+  ASSERT_EQ(0, chmod(folder.file("shared").c_str(), 01777));
+  std::filesystem::create_directory(folder.file("own"));
+  ASSERT_EQ(0, chown(folder.file("own").c_str(), kSaver, kSaver));
+  const std::string victim = folder.write("own/victim.kpj", "victim");
+  ASSERT_EQ(0, chown(victim.c_str(), kSaver, kSaver));
+  const std::string link = folder.file("shared/d");
+  const std::string own = folder.file("own");
+
+  void* shared = mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, shared);
+  auto* savesDone = new (shared) std::atomic<bool>(false);
+  int started[2];
+  ASSERT_EQ(0, pipe(started));
+  const pid_t flickerer = fork();
+  ASSERT_GE(flickerer, 0);
+  if (flickerer == 0) {
+    close(started[0]);
+    if (!becomeUser(kOtherUser)) _exit(100);
+    for (long i = 0; i < kMostFlickers && !savesDone->load(); ++i) {
+      unlink(link.c_str());
+      if (symlink(own.c_str(), link.c_str()) != 0) _exit(102);
+      if (i == 0 && write(started[1], "s", 1) != 1) _exit(103);
+    }
+    _exit(0);
+  }
+  close(started[1]);
+  const pid_t saver = fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    if (!becomeUser(kSaver)) _exit(100);
+    if (access(folder.file("shared").c_str(), W_OK | X_OK) != 0) _exit(101);
+    char signal = 0;
+    if (read(started[0], &signal, 1) != 1) _exit(102);  // the flickerer never started
+    int followed = 0;
+    for (int i = 0; i < kSaves; ++i) {
+      if (::replace(GetParam(), link + "/victim.kpj", "overwritten") == FileReplacementStatus::Ok) {
+        ++followed;
+      }
+    }
+    _exit(std::min(followed, 99));
+  }
+  close(started[0]);
+  int saverStatus = 0, flickererStatus = 0;
+  ASSERT_EQ(saver, waitpid(saver, &saverStatus, 0));
+  savesDone->store(true);
+  ASSERT_EQ(flickerer, waitpid(flickerer, &flickererStatus, 0));
+  munmap(shared, sizeof(std::atomic<bool>));
+  ASSERT_TRUE(WIFEXITED(saverStatus));
+  ASSERT_TRUE(WIFEXITED(flickererStatus));
+  if (WEXITSTATUS(saverStatus) == 101)
+    GTEST_SKIP() << "user " << kSaver << " cannot reach " << folder.path();
+  EXPECT_EQ(0, WEXITSTATUS(flickererStatus));
+  EXPECT_EQ(0, WEXITSTATUS(saverStatus)) << "saves that followed the link";
+  EXPECT_EQ("victim", folder.read("own/victim.kpj"));
+  EXPECT_EQ(std::set<std::string>{"victim.kpj"}, namesIn(own));
+}
+
+// The system resolves a path one link at a time, each link's text within its limits however long
+// the whole grows: through two links with relative texts, each to 3,000 characters of nested
+// folders, a file more than 6,000 characters deep saves, is saved again, and loads.
+TEST_P(FileReplacement, APathLongerThanPathMaxOnceItsLinksAreFollowedSaves) {
+  TemporaryFolder folder;
+  const int top = open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  int firstDeepest = -1, secondDeepest = -1;
+  const std::string first = makeNestedFolders(top, 'a', 30, firstDeepest);
+  const std::string second = makeNestedFolders(firstDeepest, 'b', 30, secondDeepest);
+  ASSERT_EQ(0, symlinkat(first.c_str(), top, "L1"));
+  ASSERT_EQ(0, symlinkat(second.c_str(), firstDeepest, "L2"));
+  ASSERT_GT(folder.path().size() + first.size() + second.size(), 6000u);
+  const std::string path = folder.file("L1/L2/out.csv");
+  for (const std::string bytes : {"far", "farther"}) {
+    EXPECT_EQ(FileReplacementStatus::Ok, replace(path, bytes));
+    EXPECT_EQ(bytes, contentsOf(path));
+  }
+  struct stat info {};
+  EXPECT_EQ(0, fstatat(secondDeepest, "out.csv", &info, AT_SYMLINK_NOFOLLOW));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(std::set<std::string>{"out.csv"}, namesIn(folder.file("L1/L2")));
+  close(secondDeepest);
+  close(firstDeepest);
+  close(top);
+}
+
+// Another user can plant entries under the names a save would once choose, from its process id
+// and a count; the names a save takes now are not to be foreseen, and a save goes through.
+TEST_P(FileReplacement, NamesPlantedBesideTheTargetDoNotBlockASave) {
+  TemporaryFolder folder;
+  const std::string path = folder.write("target", "old");
+  folder.write("elsewhere", "elsewhere");
+  std::set<std::string> names = {"target", "elsewhere"};
+  for (int n = 0; n < 100; ++n) {
+    const std::string planted =
+        ".krx-replacement-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".partial";
+    std::filesystem::create_symlink("elsewhere", folder.file(planted));
+    names.insert(planted);
+  }
+  EXPECT_EQ(FileReplacementStatus::Ok, replace(path, "new"));
+  EXPECT_EQ("new", folder.read("target"));
+  EXPECT_EQ("elsewhere", folder.read("elsewhere"));
+  EXPECT_EQ(names, namesIn(folder.path()));
 }
 
 // A link in a sticky folder that everyone may write to is followed only when the saving user or
@@ -462,6 +769,15 @@ TEST(StreamedFileReplacement, EndingUncommittedKeepsTheOldFile) {
     ASSERT_EQ(2u, names.size());
     for (const std::string& name : names) {
       if (name == "target") continue;
+      // Named by the process and 64 random bits, which no other user can foresee.
+      const std::string prefix = ".krx-replacement-" + std::to_string(getpid()) + "-";
+      const std::string suffix = ".partial";
+      ASSERT_EQ(prefix.size() + 16 + suffix.size(), name.size()) << name;
+      EXPECT_EQ(prefix, name.substr(0, prefix.size()));
+      EXPECT_EQ(suffix, name.substr(prefix.size() + 16));
+      EXPECT_EQ(std::string::npos,
+                name.substr(prefix.size(), 16).find_first_not_of("0123456789abcdef"))
+          << name;
       struct stat info {};
       ASSERT_EQ(0, stat(folder.file(name).c_str(), &info));
       EXPECT_EQ(0600u, info.st_mode & 07777) << name;
@@ -478,4 +794,43 @@ TEST(StreamedFileReplacement, EndingUncommittedKeepsTheOldFile) {
   struct stat info {};
   ASSERT_EQ(0, stat(path.c_str(), &info));
   EXPECT_EQ(0644u, info.st_mode & 07777);
+}
+
+// The folder of a save is moved away between the making of the new file and the commit: as the
+// save ends, the new file is removed from the folder where it now is, or takes the target's
+// name there; nothing else is left in it, and nothing is made where it was.
+TEST(StreamedFileReplacement, AFolderMovedDuringTheSaveKeepsOnlyTheTarget) {
+  enum class Ending { Uncommitted, FailedCommit, Commit };
+  struct Case {
+    const char* what;
+    Ending ending;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"ended without a commit", Ending::Uncommitted, "old"},
+      {"a commit whose flush fails", Ending::FailedCommit, "old"},
+      {"a commit", Ending::Commit, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder.file("work"));
+    const std::string path = folder.write("work/target", "old");
+    {
+      const WatchedFlush watched(folder.file("moved/target"),
+                                 c.ending == Ending::FailedCommit ? EIO : 0);
+      StreamedFileReplacement replacement(path.c_str());
+      ASSERT_EQ(FileReplacementStatus::Ok, replacement.status());
+      ASSERT_EQ(3u, std::fwrite("new", 1, 3, replacement.stream()));
+      std::filesystem::rename(folder.file("work"), folder.file("moved"));
+      if (c.ending == Ending::FailedCommit) {
+        EXPECT_EQ(FileReplacementStatus::WriteFailed, replacement.commit());
+      } else if (c.ending == Ending::Commit) {
+        EXPECT_EQ(FileReplacementStatus::Ok, replacement.commit());
+      }
+    }
+    EXPECT_EQ(c.after, folder.read("moved/target"));
+    EXPECT_EQ(std::set<std::string>{"target"}, namesIn(folder.file("moved")));
+    EXPECT_EQ(std::set<std::string>{"moved"}, namesIn(folder.path()));
+  }
 }

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "FormulationTestSupport.h"
 #include "krx_testing/TemporaryFolder.h"
@@ -207,8 +211,21 @@ TEST(TextForm, NamesChooseTheFormAndOtherEndingsChangeNothing) {
       EXPECT_NE(std::string::npos, std::string(error.what()).find(path)) << error.what();
     }
   }
-  EXPECT_THROW(database.saveToFile(folder.path() + "/dir.csv"), std::runtime_error);
-  EXPECT_THROW(database.saveToFile(folder.path() + "/no/such/folder.bin"), std::runtime_error);
+  // A save that is refused names the file and the system's reason.
+  std::filesystem::create_symlink("loop.csv", folder.file("loop.csv"));
+  const std::pair<std::string, int> refusedSaves[] = {{folder.path() + "/dir.csv", EISDIR},
+                                                      {folder.file("no/such/folder.bin"), ENOENT},
+                                                      {folder.file("loop.csv"), ELOOP}};
+  for (const auto& [path, reason] : refusedSaves) {
+    try {
+      database.saveToFile(path);
+      ADD_FAILURE() << path;
+    } catch (const std::runtime_error& error) {
+      const std::string text = error.what();
+      EXPECT_NE(std::string::npos, text.find(path)) << text;
+      EXPECT_NE(std::string::npos, text.find(std::strerror(reason))) << text;
+    }
+  }
   blendstore_test::expectSameDatabase(shopDatabase(), database);
 }
 

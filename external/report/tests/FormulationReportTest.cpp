@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "krx520_report_manager/FormulationReport.h"
@@ -205,9 +208,20 @@ TEST(FormulationReport, RefusesPathsOutOfItsImagesFolderAndMismatchedArguments) 
   EXPECT_THROW(report.saveToFile(pdf, "db", "c", underA, paintFormula(), "", kIngredientColors,
                                  kToolLogos, ""),
                std::invalid_argument);
-  EXPECT_THROW(report.saveToFile(folder.file("no/such/folder/r.pdf"), "db", "c", kColor,
-                                 paintFormula(), "", kIngredientColors, kToolLogos, ""),
-               std::runtime_error);
+  // A report that can't be written names the system's reason.
+  std::filesystem::create_symlink("loop.pdf", folder.file("loop.pdf"));
+  const std::pair<std::string, int> refused[] = {{folder.file("no/such/folder/r.pdf"), ENOENT},
+                                                 {folder.file("loop.pdf"), ELOOP}};
+  for (const auto& [path, reason] : refused) {
+    try {
+      report.saveToFile(path, "db", "c", kColor, paintFormula(), "", kIngredientColors, kToolLogos,
+                        "");
+      ADD_FAILURE() << path;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string::npos, std::string(error.what()).find(std::strerror(reason)))
+          << error.what();
+    }
+  }
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 

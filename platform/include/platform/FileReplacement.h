@@ -4,7 +4,10 @@
 // is written, flushed to the disk and the file closed. The folder is flushed after the move,
 // so that a power cut leaves the old file or the new one under the name, never a part of one;
 // a folder that the process may write to but not read, or whose file system refuses to flush
-// folders, is left as it is.
+// folders, is left as it is. The path is walked one part at a time, each folder kept open, and
+// everything after the walk happens in the folder it found, through that descriptor: a folder
+// moved or a link swapped during the save cannot lead it elsewhere; it writes where it checked
+// or fails.
 
 #include <cstddef>
 #include <cstdio>
@@ -12,12 +15,15 @@
 
 namespace krx_platform {
 
-// Where a replacement stopped; each library maps a failure to its own error.
+// Where a replacement stopped; each library maps a failure to its own error. After a failure
+// errno names its reason, for the texts that name the system's reason.
 enum class FileReplacementStatus {
   Ok,
-  CannotOpen,   // a null or empty path, a target that is no plain file (a folder, a FIFO, a device)
-                // or is write-protected, a loop of links, a link that may not be followed (see
-                // mayFollowLink), or no file can be made beside it
+  CannotOpen,   // a null or empty path (ENOENT), a path of PATH_MAX characters or more
+                // (ENAMETOOLONG), a missing folder (ENOENT) or a part that is no folder (ENOTDIR)
+                // on the way, a loop of links (ELOOP), a link that may not be followed (EACCES, see
+                // mayFollowLink), a target that is a folder (EISDIR) or else no plain file (a FIFO,
+                // a device: EINVAL) or is write-protected, or no file can be made beside it
   WriteFailed,  // a write, the flush of the new file or the final move failed (a full disk, a
                 // file size limit, a failing disk): the old file stays. Or, the one failure that
                 // comes after the move, the flush of the folder failed with anything but the
@@ -28,17 +34,19 @@ enum class FileReplacementStatus {
 
 // Writes `size` bytes at `data` as the file `path`, creating or replacing it. A symbolic link
 // is followed, as mayFollowLink allows: the file it points to is replaced and the link stays.
-// A replaced file's permissions are kept, and its owner and group as far as the process may
-// give them. Only a plain file is replaced. A file with several hard links is split off: the
-// other names keep the old contents. On any failure before the move the new file is removed and
-// the old one stays.
+// Any path whose parts the system resolves is taken, however long it grows once its links are
+// followed (as in the system's own walk, at most 40 links). A replaced file's permissions are
+// kept, and its owner and group as far as the process may give them. Only a plain file is
+// replaced. A file with several hard links is split off: the other names keep the old contents.
+// On any failure before the move the new file is removed and the old one stays.
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size);
 
 // The same replacement for contents that are made piece by piece: they go straight into the
 // new file beside the target through stream(), and take the target's place at commit(), under
 // the rules of replaceFileContents. A replacement that ends without a successful commit
-// removes its new file, so the old one stays.
+// removes its new file from the folder it was made in, wherever that folder has moved, so the
+// old one stays.
 class StreamedFileReplacement {
  public:
   explicit StreamedFileReplacement(const char* path);
@@ -59,9 +67,9 @@ class StreamedFileReplacement {
  private:
   void abandon();
 
-  std::string target_;
-  std::string partial_;
-  std::string folder_;
+  int folder_ = -1;      // the folder the new file is made in, open until commit() or the end
+  std::string name_;     // the name the new file takes there
+  std::string partial_;  // the new file's own name there
   bool replacing_ = false;
   bool flushed_ = true;
   unsigned ownerId_ = 0, groupId_ = 0, mode_ = 0;
