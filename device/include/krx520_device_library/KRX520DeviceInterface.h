@@ -66,7 +66,8 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // Connection. connectToPort connects on the port named, or, for an empty name, on the first
   // present port whose device answers; connectBySerialNumber on the first present port whose
   // device answers with that serial number (any device for 0). Both print the ports they try on
-  // standard output and throw 2 when no device is found, 8 when already connected.
+  // standard output and throw 2 when no device is found, 8 when already connected. A port they
+  // tried and let go, and the port a disconnect lets go, get back the line settings they had.
   virtual void connectToPort(std::string port) = 0;
   virtual void connectBySerialNumber(int serialNumber) = 0;
   // Does nothing when not connected. Transactions of other threads waiting for a reply end with
