@@ -94,6 +94,9 @@ class KRX520Device {
   // Bytes per EEPROM page transfer as the device reported it (16 until then).
   int getEEPROMBlockSize() const;
   void setEEPROMBlockSize(int size);
+  // The block size when pages move with it (16 or 32); KRX520Exception 0 otherwise, the refusal
+  // of every page transfer.
+  int checkedEEPROMBlockSize() const;
 
   // ---- Calibration kept in the device ------------------------------------------------------
   // The calibration matrix, RGB offset, uniformity factors and two black/white sets live in
@@ -105,7 +108,9 @@ class KRX520Device {
   // Scale, matrix, RGB offset, uniformity factors, the targets (writeCalibrationData) and the
   // calibration date, in that order. The correction triples, set 2, the drift table, the
   // uniformity target and the enabled-target flags are not stored. Throws 14 when the device
-  // refuses a page of the target image.
+  // refuses a page of the target image. The writes that end with pages (this one,
+  // writeCalibrationData and writeTemperatureDriftParameters) throw 0 for a block size other
+  // than 16 or 32 before they write anything.
   void writeCalibrationParameters(huemetry::CalibrationParameters parameters);
   // The stored calibration: the matrix under D65 / 2 degree, correction factor 1 and offset 0,
   // the targets as readCalibrationData finds them, both dates and the drift table. Throws 0 for a
@@ -115,12 +120,14 @@ class KRX520Device {
   void writeCalibrationData(const huemetry::CalibrationData& data);
   // The stored targets with both black/white sets. A target set that the device doesn't give
   // (a firmware error, firmware before 1.2, a count that disagrees with the set, a set or version
-  // the targets don't have, a block size other than 16 or 32) gives no targets; a firmware error
-  // at the first look at the set gives the default targets. A fault of the line while reading
-  // them (codes 3, 6, 15 and 18, the port's exceptions) passes on.
+  // the targets don't have) gives no targets; a firmware error at the first look at the set
+  // gives the default targets. A fault of the line while reading them (codes 3, 6, 15 and 18,
+  // the port's exceptions) passes on, and so does 0 for a block size other than 16 or 32, met
+  // before the first target page.
   huemetry::CalibrationData readCalibrationData();
   // The stored target set with each target's measure, and its enabled flags from the device's
-  // mask. Throws 0 when the stored count disagrees with the stored set.
+  // mask. Throws 0 when the stored count disagrees with the stored set, and for a block size
+  // other than 16 or 32.
   huemetry::CalibrationData readCalibrationTargets();
   // Set 1, dated now: its date is not stored.
   huemetry::TargetMeasures readCalibrationTargetMeasures();

@@ -101,7 +101,10 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
 
   // The calibration kept in the device. A target set that the device doesn't give (a firmware
   // error, firmware before 1.2, a count that disagrees with the set) reads as no targets; a fault
-  // of the line while reading it (codes 3, 6, 15, 18, the port's exceptions) is thrown.
+  // of the line while reading it (codes 3, 6, 15, 18, the port's exceptions) is thrown, and so is
+  // 0 when the block size reported at connect (getEEPROMBlockSize) is one no page moves (other
+  // than 16 or 32). The calibration and drift-table writes throw 0 for such a block size before
+  // they write anything.
   virtual huemetry::CalibrationParameters readCalibrationParameters() = 0;
   virtual void writeCalibrationParameters(huemetry::CalibrationParameters parameters) = 0;
   virtual huemetry::TemperatureDriftParameters readTemperatureDriftParameters() = 0;
