@@ -165,6 +165,11 @@ class KRX520Device {
   // only wakes it. A period without a frame of the button lasts its whole 200 ms, whatever set
   // the event meanwhile (another button, another object or process, an event left set), and
   // waits of several threads for different buttons each take their own button's frames.
+  // Frames that came while no wait ran are replayed by the times they came: once the button
+  // has moved, a gap of 200 ms or more after the frame last taken (to the next frame, or to
+  // now) is the quiet period that ends the wait, and the frames after it stay for the next
+  // wait; while idle the wait takes the oldest frame however old. No frame is dropped for its
+  // age.
   int waitButtonEvent(int button, unsigned timeoutMs);
   // The button of each frame this object received that no wait has taken yet, oldest first.
   std::vector<int> untakenButtonFrames();
@@ -284,12 +289,20 @@ class KRX520Device {
   void abandonAttempt();
   void setPortName(const std::string& name);
 
-  // Takes the oldest frame of `button` that this object received and no wait took yet, into
-  // `value`; without one, resets the event and answers false.
-  bool takeButtonFrame(int button, std::uint32_t& value);
-  // One period of a gesture: true with the value of a frame of `button` that was waiting or
-  // came within it, false when the period passed without one.
-  bool buttonFrameWithin(int button, std::uint32_t& value);
+  // A button frame and when the polling thread received it.
+  struct KeptButtonFrame {
+    krx520_device_library::Register frame;
+    std::chrono::steady_clock::time_point arrived;
+  };
+  // Takes the oldest frame of `button` that this object received and no wait took yet, when it
+  // arrived before `end`; without a frame of the button, resets the event. False when none is
+  // taken.
+  bool takeButtonFrame(int button, std::chrono::steady_clock::time_point end,
+                       KeptButtonFrame& taken);
+  // One period of a gesture, which ends at `end`: true with a frame of `button` that arrived
+  // before then, whether it was waiting or came within the period; false when none did.
+  bool buttonFrameWithin(int button, std::chrono::steady_clock::time_point end,
+                         KeptButtonFrame& taken);
 
   // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
   // before transactionMutex, never by the polling thread.
@@ -318,9 +331,9 @@ class KRX520Device {
   // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
   // late.
   bool goAheadDue = false;
-  // Button frames received and not yet taken by a wait of their button, oldest first: the 64
-  // latest, until the next connect.
-  std::deque<krx520_device_library::Register> buttonFrames;
+  // Button frames received and not yet taken by a wait of their button, oldest first, with the
+  // times they came: the 64 latest, until the next connect.
+  std::deque<KeptButtonFrame> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;
   // The polling thread's own: bytes of a frame that were waiting after its last look, fewer than
   // a frame, and since when that many were (0 bytes when a frame or nothing was waiting).

@@ -130,8 +130,13 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // idle, 2 click, 3 double click; throws 9, 10, 12 or 13. It reads the button frames this
   // object receives, in periods of 200 ms, and takes only those of its button: waits of several
   // threads for different buttons each get their own. A frame stays for a later wait of its
-  // button until one takes it; the object keeps the 64 latest and drops the older ones, and a
-  // connect drops those of the connection before. Needs no connection.
+  // button until one takes it, whatever its age; the object keeps the 64 latest and drops the
+  // older ones, and a connect drops those of the connection before. Kept frames are replayed by
+  // the times they came: once a wait has taken a frame, a gap of 200 ms or more after it (to the
+  // next frame, or to now) is the quiet period that ends the wait, and the frames after it are
+  // the next wait's. So a
+  // long press made while no wait ran answers 0, then 1 at the next wait; two clicks 400 ms
+  // apart answer 2 twice. Needs no connection.
   virtual int waitButtonEvent(int button, unsigned timeoutMs) = 0;
   // Control register 4 = 1 when `value` is 0, else 0.
   virtual void setControlFlag4(int value) = 0;
