@@ -200,6 +200,10 @@ int KRX520Device::getEEPROMBlockSize() const { return eepromBlockSize.load(); }
 
 void KRX520Device::setEEPROMBlockSize(int size) { eepromBlockSize.store(size); }
 
+int KRX520Device::checkedEEPROMBlockSize() const {
+  return checkedBlockSize(eepromBlockSize.load());
+}
+
 EEPROMBlock KRX520Device::readEEPROMBlock(int address, int timeoutMs) {
   checkedBlockSize(eepromBlockSize.load());
   requireExtendedEEPROMAccess();

@@ -94,6 +94,9 @@ class KRX520Device {
   // Bytes per EEPROM page transfer as the device reported it (16 until then).
   int getEEPROMBlockSize() const;
   void setEEPROMBlockSize(int size);
+  // The block size when pages move with it (16 or 32); KRX520Exception 0 otherwise, the refusal
+  // of every page transfer.
+  int checkedEEPROMBlockSize() const;
 
   // ---- Calibration kept in the device ------------------------------------------------------
   // The calibration matrix, RGB offset, uniformity factors and two black/white sets live in
@@ -105,7 +108,9 @@ class KRX520Device {
   // Scale, matrix, RGB offset, uniformity factors, the targets (writeCalibrationData) and the
   // calibration date, in that order. The correction triples, set 2, the drift table, the
   // uniformity target and the enabled-target flags are not stored. Throws 14 when the device
-  // refuses a page of the target image.
+  // refuses a page of the target image. The writes that end with pages (this one,
+  // writeCalibrationData and writeTemperatureDriftParameters) throw 0 for a block size other
+  // than 16 or 32 before they write anything.
   void writeCalibrationParameters(huemetry::CalibrationParameters parameters);
   // The stored calibration: the matrix under D65 / 2 degree, correction factor 1 and offset 0,
   // the targets as readCalibrationData finds them, both dates and the drift table. Throws 0 for a
@@ -115,12 +120,14 @@ class KRX520Device {
   void writeCalibrationData(const huemetry::CalibrationData& data);
   // The stored targets with both black/white sets. A target set that the device doesn't give
   // (a firmware error, firmware before 1.2, a count that disagrees with the set, a set or version
-  // the targets don't have, a block size other than 16 or 32) gives no targets; a firmware error
-  // at the first look at the set gives the default targets. A fault of the line while reading
-  // them (codes 3, 6, 15 and 18, the port's exceptions) passes on.
+  // the targets don't have) gives no targets; a firmware error at the first look at the set
+  // gives the default targets. A fault of the line while reading them (codes 3, 6, 15 and 18,
+  // the port's exceptions) passes on, and so does 0 for a block size other than 16 or 32, met
+  // before the first target page.
   huemetry::CalibrationData readCalibrationData();
   // The stored target set with each target's measure, and its enabled flags from the device's
-  // mask. Throws 0 when the stored count disagrees with the stored set.
+  // mask. Throws 0 when the stored count disagrees with the stored set, and for a block size
+  // other than 16 or 32.
   huemetry::CalibrationData readCalibrationTargets();
   // Set 1, dated now: its date is not stored.
   huemetry::TargetMeasures readCalibrationTargetMeasures();
@@ -158,6 +165,11 @@ class KRX520Device {
   // only wakes it. A period without a frame of the button lasts its whole 200 ms, whatever set
   // the event meanwhile (another button, another object or process, an event left set), and
   // waits of several threads for different buttons each take their own button's frames.
+  // Frames that came while no wait ran are replayed by the times they came: once the button
+  // has moved, a gap of 200 ms or more after the frame last taken (to the next frame, or to
+  // now) is the quiet period that ends the wait, and the frames after it stay for the next
+  // wait; while idle the wait takes the oldest frame however old. No frame is dropped for its
+  // age.
   int waitButtonEvent(int button, unsigned timeoutMs);
   // The button of each frame this object received that no wait has taken yet, oldest first.
   std::vector<int> untakenButtonFrames();
@@ -277,12 +289,20 @@ class KRX520Device {
   void abandonAttempt();
   void setPortName(const std::string& name);
 
-  // Takes the oldest frame of `button` that this object received and no wait took yet, into
-  // `value`; without one, resets the event and answers false.
-  bool takeButtonFrame(int button, std::uint32_t& value);
-  // One period of a gesture: true with the value of a frame of `button` that was waiting or
-  // came within it, false when the period passed without one.
-  bool buttonFrameWithin(int button, std::uint32_t& value);
+  // A button frame and when the polling thread received it.
+  struct KeptButtonFrame {
+    krx520_device_library::Register frame;
+    std::chrono::steady_clock::time_point arrived;
+  };
+  // Takes the oldest frame of `button` that this object received and no wait took yet, when it
+  // arrived before `end`; without a frame of the button, resets the event. False when none is
+  // taken.
+  bool takeButtonFrame(int button, std::chrono::steady_clock::time_point end,
+                       KeptButtonFrame& taken);
+  // One period of a gesture, which ends at `end`: true with a frame of `button` that arrived
+  // before then, whether it was waiting or came within the period; false when none did.
+  bool buttonFrameWithin(int button, std::chrono::steady_clock::time_point end,
+                         KeptButtonFrame& taken);
 
   // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
   // before transactionMutex, never by the polling thread.
@@ -311,9 +331,9 @@ class KRX520Device {
   // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
   // late.
   bool goAheadDue = false;
-  // Button frames received and not yet taken by a wait of their button, oldest first: the 64
-  // latest, until the next connect.
-  std::deque<krx520_device_library::Register> buttonFrames;
+  // Button frames received and not yet taken by a wait of their button, oldest first, with the
+  // times they came: the 64 latest, until the next connect.
+  std::deque<KeptButtonFrame> buttonFrames;
   std::unique_ptr<SerialLink> serialPort;
   // The polling thread's own: bytes of a frame that were waiting after its last look, fewer than
   // a frame, and since when that many were (0 bytes when a frame or nothing was waiting).

@@ -1,5 +1,5 @@
-// Button gestures: the button frames of one button, read in periods of 200 ms, turned into a
-// long press, a click, a double click or an error.
+// Button gestures: the button frames of one button, read in periods of 200 ms by the times they
+// came, turned into a long press, a click, a double click or an error.
 
 #include <algorithm>
 #include <chrono>
@@ -40,31 +40,32 @@ int endOfWait(Gesture state) {
 
 }  // namespace
 
-bool KRX520Device::takeButtonFrame(int button, std::uint32_t& value) {
+bool KRX520Device::takeButtonFrame(int button, Clock::time_point end, KeptButtonFrame& taken) {
   std::lock_guard<std::mutex> lock(responseMutex);
   // A negative button number is no address of the wire's 16 bits.
-  const auto ofTheButton = [button](const krx520_device_library::Register& frame) {
-    return button >= 0 && frame.address == static_cast<std::uint32_t>(button);
+  const auto ofTheButton = [button](const KeptButtonFrame& kept) {
+    return button >= 0 && kept.frame.address == static_cast<std::uint32_t>(button);
   };
-  const auto frame = std::find_if(buttonFrames.begin(), buttonFrames.end(), ofTheButton);
-  if (frame == buttonFrames.end()) {
+  const auto kept = std::find_if(buttonFrames.begin(), buttonFrames.end(), ofTheButton);
+  if (kept == buttonFrames.end()) {
     // The event was set for another button, another object or another process, or is left
     // set by one: reset, it wakes this wait again only for a new frame. The polling step sets
     // it under this lock, so no frame of this object comes between the look and the reset.
     buttonEvent.reset();
     return false;
   }
-  value = frame->value;
-  buttonFrames.erase(frame);
+  // A frame that came after the period is the next period's, or the next wait's.
+  if (kept->arrived >= end) return false;
+  taken = *kept;
+  buttonFrames.erase(kept);
   return true;
 }
 
-bool KRX520Device::buttonFrameWithin(int button, std::uint32_t& value) {
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kPeriodMs);
+bool KRX520Device::buttonFrameWithin(int button, Clock::time_point end, KeptButtonFrame& taken) {
   for (;;) {
     // Looked at after every wake and once more when the period is over: another waiter may
     // have reset the event after this object's frame set it.
-    if (takeButtonFrame(button, value)) return true;
+    if (takeButtonFrame(button, end, taken)) return true;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) return false;
     buttonEvent.wait(static_cast<std::uint32_t>(left.count()));
@@ -74,8 +75,8 @@ bool KRX520Device::buttonFrameWithin(int button, std::uint32_t& value) {
 std::vector<int> KRX520Device::untakenButtonFrames() {
   std::lock_guard<std::mutex> lock(responseMutex);
   std::vector<int> buttons;
-  for (const krx520_device_library::Register& frame : buttonFrames) {
-    buttons.push_back(static_cast<int>(frame.address));
+  for (const KeptButtonFrame& kept : buttonFrames) {
+    buttons.push_back(static_cast<int>(kept.frame.address));
   }
   return buttons;
 }
@@ -84,13 +85,22 @@ int KRX520Device::waitButtonEvent(int button, unsigned timeoutMs) {
   const unsigned periods = std::max(1u, timeoutMs / kPeriodMs);
   unsigned counted = 0;
   Gesture state = Gesture::Idle;
+  Clock::time_point lastArrived{};
   for (;;) {
-    std::uint32_t value = 0;
-    if (!buttonFrameWithin(button, value)) {
+    // While idle a period is the next 200 ms, and a frame kept from before the wait is taken
+    // however old: the gesture starts with it. Once the button has moved, the period is the
+    // 200 ms after the frame last taken came, so that kept frames replay with the gaps that
+    // were between them, and a gap that passed while no wait ran is a quiet period as well.
+    const Clock::time_point end = (state == Gesture::Idle ? Clock::now() : lastArrived) +
+                                  std::chrono::milliseconds(kPeriodMs);
+    KeptButtonFrame taken;
+    if (!buttonFrameWithin(button, end, taken)) {
       // A quiet period, whatever else set the event meanwhile.
       if (state != Gesture::Idle) return endOfWait(state);
       ++counted;
     } else {
+      lastArrived = taken.arrived;
+      const std::uint32_t value = taken.frame.value;
       // The test of each state is exactly this: in idle anything but up counts as down, in
       // down anything but down counts as up.
       switch (state) {

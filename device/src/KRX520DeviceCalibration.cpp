@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "KRX520DeviceStorage.h"
 
@@ -108,7 +109,7 @@ std::uint32_t targetSetByte(const CalibrationData& data) {
 // The target set a stored set byte names. A set the targets can't be built for (a version of
 // the versioned set other than 0 and 1, an unreadable target file) is a general failure of the
 // stored targets, as a count that disagrees with the set is.
-CalibrationData storedTargetSet(std::uint32_t setByte) {
+CalibrationData targetSetOfByte(std::uint32_t setByte) {
   try {
     return CalibrationData(static_cast<CalibrationTargetIndex>(setByte & 0xFu), setByte >> 4);
   } catch (const char*) {
@@ -143,6 +144,46 @@ ColorADC targetRecordAt(const std::uint8_t* record) {
   return measure;
 }
 
+// Control register 31 holds the model code (-1 when the device refuses it); models 0xA5 to 0xA7
+// keep the mask elsewhere.
+unsigned maskAddressOf(int model) {
+  return model == 0xA5 || model == 0xA6 || model == 0xA7 ? kModelMaskAddress : kMaskAddress;
+}
+
+// The stored target set, checked against the stored target count: KRX520Exception 0 when they
+// disagree.
+CalibrationData storedTargetSet(KRX520Device& device) {
+  const std::uint32_t setByte =
+      static_cast<std::uint32_t>(readEepromByte(device, kTargetSetAddress)) & 0xFFu;
+  const int count = readEepromByte(device, kTargetCountAddress);
+  CalibrationData targets = targetSetOfByte(setByte);
+  // Every target set holds at most 32 targets, so a larger count never matches.
+  if (count < 0 || static_cast<unsigned>(count) != targets.getTotTargets()) {
+    throw KRX520Exception(codes::GENERAL_FAILURE);
+  }
+  return targets;
+}
+
+// Each target's measure from the target image and its enabled flag from the device's mask, by
+// page reads.
+void readTargetRecords(KRX520Device& device, CalibrationData& targets) {
+  std::uint8_t image[kTargetImageSize];
+  device.readEEPROM(image, kTargetImageSize, static_cast<int>(kTargetImageAddress));
+  const unsigned maskAddress = maskAddressOf(device.getControlRegister31());
+  const EEPROMBlock maskPage =
+      device.readEEPROMBlock(static_cast<int>(maskAddress & ~0xFu), kTimeoutMs);
+  krx_platform::LittleEndianReader maskBytes(maskPage.data + (maskAddress & 0xFu));
+  const std::uint32_t mask = maskBytes.u32();
+
+  ColorADC measures[kTargetCapacity];
+  bool enabled[kTargetCapacity];
+  for (unsigned i = 0; i < targets.getTotTargets(); ++i) {
+    measures[i] = targetRecordAt(image + i * kTargetRecordSize);
+    enabled[i] = CalibrationData::checkTargetEnabledFromEEPROMData(mask, i);
+  }
+  targets.setDeviceMeasures(measures, enabled, targets.getTotTargets());
+}
+
 // A failure of the line, as against an answer of the device: a reply that never came or came
 // from another module, a request not sent whole, a port that is not open. Only these pass out of
 // the target reading: a calibration read without its targets after a lost reply would be
@@ -152,21 +193,32 @@ bool isLineFault(const KRX520Exception& e) {
          e.code == codes::DATA_NOT_SENT || e.code == codes::DEVICE_NOT_CONNECTED;
 }
 
-// The stored targets, or no targets when the device doesn't give them (a firmware error,
-// firmware before 1.2, a count or set that doesn't hold together, a block size no page moves).
-CalibrationData storedTargetsOrNone(KRX520Device& device) {
-  try {
-    return device.readCalibrationTargets();
-  } catch (const KRX520Exception& e) {
-    if (isLineFault(e)) throw;
-    return CalibrationData(huemetry::TARGETS_NONE, 0);
-  }
+// Inside a handler of `e` met while reading the targets: no targets for an answer of the
+// device, `e` again for a fault of the line.
+CalibrationData noTargetsUnlessLineFault(const KRX520Exception& e) {
+  if (isLineFault(e)) throw;
+  return CalibrationData(huemetry::TARGETS_NONE, 0);
 }
 
-// Control register 31 holds the model code (-1 when the device refuses it); models 0xA5 to 0xA7
-// keep the mask elsewhere.
-unsigned maskAddressOf(int model) {
-  return model == 0xA5 || model == 0xA6 || model == 0xA7 ? kModelMaskAddress : kMaskAddress;
+// The stored targets, or no targets when the device doesn't give them (a firmware error,
+// firmware before 1.2, a count or set that doesn't hold together). A block size that no page
+// moves is this connection's fault, not the stored targets': it passes on as the page transfers'
+// refusal (code 0), like a fault of the line, so that the calibration is not read, and written
+// back, without targets.
+CalibrationData storedTargetsOrNone(KRX520Device& device) {
+  std::optional<CalibrationData> targets;
+  try {
+    targets.emplace(storedTargetSet(device));
+  } catch (const KRX520Exception& e) {
+    return noTargetsUnlessLineFault(e);
+  }
+  requireMovablePages(device);
+  try {
+    readTargetRecords(device, *targets);
+  } catch (const KRX520Exception& e) {
+    return noTargetsUnlessLineFault(e);
+  }
+  return *targets;
 }
 
 }  // namespace
@@ -175,6 +227,7 @@ unsigned maskAddressOf(int model) {
 // The whole calibration
 
 void KRX520Device::writeCalibrationParameters(CalibrationParameters parameters) {
+  requireMovablePages(*this);
   writeModule(*this, kScaleModule, 0, static_cast<std::uint32_t>(kScale));
   const data_control::CalibrationMatrixFixedPoint matrix =
       data_control::convertCalibrationMatrixToCalibrationMatrixFixedPoint(
@@ -216,6 +269,7 @@ CalibrationParameters KRX520Device::readCalibrationParameters() {
 // Targets
 
 void KRX520Device::writeCalibrationData(const CalibrationData& data) {
+  requireMovablePages(*this);
   const TargetMeasures& set1 = data.calibrationTargetMeasures;
   writeCounts(*this, kSet1BlackCountsModule, set1.black);
   writeCounts(*this, kSet1WhiteCountsModule, set1.white);
@@ -243,29 +297,8 @@ CalibrationData KRX520Device::readCalibrationData() {
 }
 
 CalibrationData KRX520Device::readCalibrationTargets() {
-  const std::uint32_t setByte =
-      static_cast<std::uint32_t>(readEepromByte(*this, kTargetSetAddress)) & 0xFFu;
-  const int count = readEepromByte(*this, kTargetCountAddress);
-  CalibrationData targets = storedTargetSet(setByte);
-  // Every target set holds at most 32 targets, so a larger count never matches.
-  if (count < 0 || static_cast<unsigned>(count) != targets.getTotTargets()) {
-    throw KRX520Exception(codes::GENERAL_FAILURE);
-  }
-
-  std::uint8_t image[kTargetImageSize];
-  readEEPROM(image, kTargetImageSize, static_cast<int>(kTargetImageAddress));
-  const unsigned maskAddress = maskAddressOf(getControlRegister31());
-  const EEPROMBlock maskPage = readEEPROMBlock(static_cast<int>(maskAddress & ~0xFu), kTimeoutMs);
-  krx_platform::LittleEndianReader maskBytes(maskPage.data + (maskAddress & 0xFu));
-  const std::uint32_t mask = maskBytes.u32();
-
-  ColorADC measures[kTargetCapacity];
-  bool enabled[kTargetCapacity];
-  for (unsigned i = 0; i < targets.getTotTargets(); ++i) {
-    measures[i] = targetRecordAt(image + i * kTargetRecordSize);
-    enabled[i] = CalibrationData::checkTargetEnabledFromEEPROMData(mask, i);
-  }
-  targets.setDeviceMeasures(measures, enabled, targets.getTotTargets());
+  CalibrationData targets = storedTargetSet(*this);
+  readTargetRecords(*this, targets);
   return targets;
 }
 

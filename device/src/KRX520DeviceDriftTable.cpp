@@ -55,6 +55,7 @@ void buildRowsImage(const TemperatureDriftParameters& table, std::uint8_t* image
 }  // namespace
 
 void KRX520Device::writeTemperatureDriftParameters(TemperatureDriftParameters parameters) {
+  requireMovablePages(*this);
   // The count goes whole, also above 72; at most 72 rows are written.
   writeEepromByte(*this, kRowCountAddress, parameters.totLUTEntries);
   writeEepromTemperature(*this, kLowestTemperatureAddress, parameters.lutBounds.minTemperature);

@@ -159,7 +159,8 @@ void KRX520Device::signalButton(const Register& frame) {
   // the event can't leave it set with no frame behind it.
   std::lock_guard<std::mutex> lock(responseMutex);
   if (buttonFrames.size() == kMaxButtonFrames) buttonFrames.pop_front();
-  buttonFrames.push_back(frame);
+  // Stamped under the lock, so that the frames' times run in their order.
+  buttonFrames.push_back(KeptButtonFrame{frame, Clock::now()});
   buttonEvent.set();
 }
 

@@ -46,6 +46,8 @@ double readScale(KRX520Device& device) {
   return static_cast<double>(scale);
 }
 
+void requireMovablePages(KRX520Device& device) { device.checkedEEPROMBlockSize(); }
+
 void writeEepromImage(KRX520Device& device, const std::uint8_t* image, unsigned size,
                       unsigned address) {
   // writeEEPROM stops at the first page that is not confirmed with 0 and answers false; a page

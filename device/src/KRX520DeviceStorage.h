@@ -56,6 +56,12 @@ void writeEepromTemperature(KRX520Device& device, unsigned address, double celsi
 // every stored value infinite or not a number: KRX520Exception 0.
 double readScale(KRX520Device& device);
 
+// A block size that no page moves fails an operation that moves pages with KRX520Exception 0, the
+// page transfers' own refusal, checked before its first write or its first page: a write then
+// changes nothing (not the counts and bounds that describe the pages either), and a read never
+// takes the refusal for stored data that doesn't hold together.
+void requireMovablePages(KRX520Device& device);
+
 // `size` bytes to the EEPROM from `address` by whole pages. A page the device refuses (an error
 // status or a confirmation other than 0) fails with KRX520Exception 14, and no later page is
 // sent.

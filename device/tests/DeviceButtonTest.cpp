@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +57,38 @@ long long threadProcessorMilliseconds() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// Ends the program, naming what it guards, when the scope it guards has not ended within 20 s:
+// a test that hangs fails instead of stalling the run.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string what) : what_(std::move(what)), thread_([this] { watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    endedCv_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!endedCv_.wait_for(lock, 20s, [this] { return ended_; })) {
+      std::fprintf(stderr, "%s: hung\n", what_.c_str());
+      std::_Exit(EXIT_FAILURE);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable endedCv_;
+  bool ended_ = false;
+  const std::string what_;
+  std::thread thread_;
+};
+
 class ButtonGesture : public DeviceOnEmulator {
  protected:
   // Button 1 moves to each state in turn, 30 ms apart: well within a period of 200 ms.
@@ -91,6 +128,65 @@ TEST_F(ButtonGesture, TheGestureTable) {
     // Frames the wait left behind (after an error) are not the next gesture's.
     while (waitFor(*device, 1, 0).code != 13) {
     }
+  }
+}
+
+// Frames that came while no wait ran are replayed by the times they came: a gap of a period
+// (200 ms) or more after the frame last taken is a quiet period, which ends the wait and leaves
+// the later frames for the next wait; while idle, a gap counts nothing. The gaps here are 20 ms
+// or 500 ms, far from a period on either side.
+TEST_F(ButtonGesture, KeptFramesReplayByTheTimesTheyCame) {
+  constexpr auto kShort = 20ms;
+  constexpr auto kLong = 500ms;
+  struct Move {
+    unsigned button;
+    unsigned state;
+    std::chrono::milliseconds after;  // the move before it, or the start
+  };
+  struct Wait {
+    int button;
+    unsigned timeoutMs;
+    Outcome outcome;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Move> moves;
+    std::vector<Wait> waits;
+  };
+  const Case cases[] = {
+      {"a long press: down, then up 500 ms later",
+       {{1, kDown, kShort}, {1, kUp, kLong}},
+       {{1, 1000, {0, -1}}, {1, 1000, {1, -1}}}},
+      {"two clicks 500 ms apart",
+       {{1, kDown, kShort}, {1, kUp, kShort}, {1, kDown, kLong}, {1, kUp, kShort}},
+       {{1, 1000, {2, -1}}, {1, 1000, {2, -1}}}},
+      {"a double click",
+       {{1, kDown, kShort}, {1, kUp, kShort}, {1, kDown, kShort}, {1, kUp, kShort}},
+       {{1, 1000, {3, -1}}}},
+      {"a second down held 500 ms",
+       {{1, kDown, kShort}, {1, kUp, kShort}, {1, kDown, kShort}, {1, kUp, kLong}},
+       {{1, 1000, {-1, 12}}, {1, 1000, {1, -1}}}},
+      {"a long press of button 2 around a click of button 0",
+       {{2, kDown, kShort}, {0, kDown, kShort}, {0, kUp, kShort}, {2, kUp, kLong}},
+       {{0, 1000, {2, -1}}, {2, 1000, {0, -1}}, {2, 1000, {1, -1}}}},
+      // One period: the period that takes the down uses the count up, as it does live.
+      {"a click, waited for one period at a time",
+       {{1, kDown, kShort}, {1, kUp, kShort}},
+       {{1, 0, {0, -1}}, {1, 0, {1, -1}}}},
+  };
+  connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Watchdog watchdog(c.what);
+    for (const Move& m : c.moves) emulator.scheduleButton(m.button, m.state, m.after);
+    // No wait runs while they come.
+    ASSERT_TRUE(eventually([&] { return device->untakenButtonFrames().size() == c.moves.size(); }));
+    for (const Wait& w : c.waits) {
+      const Outcome got = waitFor(*device, w.button, w.timeoutMs);
+      EXPECT_EQ(w.outcome.answer, got.answer) << "button " << w.button;
+      EXPECT_EQ(w.outcome.code, got.code) << "button " << w.button;
+    }
+    EXPECT_TRUE(device->untakenButtonFrames().empty());
   }
 }
 

@@ -2,10 +2,12 @@
 // modules and the EEPROM (expected bytes worked out by hand from the storage layout), what reads
 // back, and how the reads fall back when the stored targets don't read.
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
 #include "huemetry/CalibrationParameters.h"
+#include "krx520_emulator/RegisterMap.h"
 #include "krx_testing/huemetry/DateTimes.h"
 #include "krx_testing/krx520_device_library/DeviceTestSupport.h"
 
@@ -323,7 +325,14 @@ TEST_F(Calibration, TargetsThatDontReadGiveNoTargets) {
       {"firmware 1.1 reaches no target record", {24, 0x00}, 0, 1, huemetry::TARGETS_NONE, 17},
       // A failed first look at the set gives the default targets, which are no targets either.
       {"a firmware error on the set byte", {24, 0x00}, 5, 2, huemetry::TARGETS_NONE, 14},
-      {"a block size no page moves", {24, 0x00}, 0, 2, huemetry::TARGETS_NONE, 0, 24},
+      // The count is looked at before any page: it disagrees whatever the block size.
+      {"a count that disagrees, with a block size no page moves",
+       {23, 0x00},
+       0,
+       2,
+       huemetry::TARGETS_NONE,
+       0,
+       24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -374,6 +383,44 @@ INSTANTIATE_TEST_SUITE_P(
                       LineFault{"ATargetPageFromAnotherModule",
                                 Fault::replyFromModule(5).on(kPageModule, 256), 15}),
     [](const ::testing::TestParamInfo<LineFault>& info) { return info.param.what; });
+
+// A block size that no page moves (register 40 answering 0 or 64 at connect, as a late reply of
+// another control register can make it) is refused with code 0: a calibration read passes the
+// refusal on instead of answering no targets, and each write that ends with pages fails before
+// it writes anything, so that the stored targets stay as they were. No drift table is stored,
+// so that nothing but the targets reads by pages.
+TEST_F(Calibration, ABlockSizeNoPageMovesIsRefusedBeforeAnythingIsWritten) {
+  connect();
+  const CalibrationParameters stored = sampleCalibration();
+  device->writeCalibrationParameters(stored);
+  device->disconnect();
+
+  for (const unsigned blockSize : {0u, 64u}) {
+    SCOPED_TRACE(blockSize);
+    emulator.setPageSize(blockSize);
+    device->connectToPort(emulator.portName());
+    ASSERT_EQ(static_cast<int>(blockSize), device->getEEPROMBlockSize());
+    const Bytes eeprom = emulator.eeprom(0, krx520_emulator::kEepromSize);
+    emulator.clearRequests();
+
+    EXPECT_EQ(0, codeOf([&] { device->readCalibrationParameters(); }));
+    EXPECT_EQ(0, codeOf([&] { device->readCalibrationData(); }));
+    EXPECT_EQ(0, codeOf([&] { device->writeCalibrationParameters(stored); }));
+    EXPECT_EQ(0, codeOf([&] { device->writeCalibrationData(stored.calibrationData); }));
+    EXPECT_EQ(0, codeOf([&] {
+                device->writeTemperatureDriftParameters(huemetry::TemperatureDriftParameters());
+              }));
+
+    EXPECT_EQ(eeprom, emulator.eeprom(0, krx520_emulator::kEepromSize));
+    const auto requests = emulator.requests();
+    EXPECT_EQ(0, std::count_if(requests.begin(), requests.end(),
+                               [](const auto& request) {
+                                 return request.frame.direction == krx520_emulator::Frame::kWrite;
+                               }))
+        << "write requests";
+    device->disconnect();
+  }
+}
 
 // Firmware 1.1 stores the modules and the target count and set, then refuses the first page:
 // the calibration date is not written.

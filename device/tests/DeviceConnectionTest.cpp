@@ -4,6 +4,7 @@
 // test's choosing (links in a temporary folder).
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 
 #include "krx520_emulator/RegisterMap.h"
 #include "krx_testing/TemporaryFolder.h"
+#include "krx_testing/TerminalSettings.h"
 #include "krx_testing/krx520_device_library/DeviceTestSupport.h"
 #include "platform/Serial.h"
 
@@ -317,6 +319,52 @@ TEST_F(Connection, PortNameAndDisconnect) {
   listPorts({});
   EXPECT_EQ(2, run([&] { device->connectToPort(""); }).code);
   EXPECT_EQ("", device->getPortName());
+}
+
+// A port the library lets go has the line settings it had before, whether a device answered on
+// it or not: a terminal tried as a port stays as its user left it.
+TEST_F(Connection, APortLetGoHasTheSettingsItHadBefore) {
+  // Each line at 9600 baud, as another program may leave it; read through a descriptor of the
+  // test's own, opened while the library holds none.
+  const auto settingsOf = [](const std::string& port) {
+    const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << port;
+    const termios settings = krx_testing::terminalSettingsOf(fd);
+    ::close(fd);
+    return settings;
+  };
+  const auto setTo9600 = [&](const std::string& port) {
+    termios settings = settingsOf(port);
+    cfsetispeed(&settings, B9600);
+    cfsetospeed(&settings, B9600);
+    const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_EQ(0, tcsetattr(fd, TCSANOW, &settings));
+    ::close(fd);
+  };
+  EmulatedDevice emulator, silent;
+  silent.stop();
+  struct Case {
+    const char* what;
+    std::string port;
+    std::function<void()> connectAndLetGo;
+  };
+  const Case cases[] = {
+      {"a connect that finds nothing answering", silent.portName(),
+       [&] { EXPECT_EQ(2, run([&] { device->connectToPort(silent.portName()); }).code); }},
+      {"a connect and a disconnect", emulator.portName(),
+       [&] {
+         EXPECT_EQ(-1, run([&] { device->connectToPort(emulator.portName()); }).code);
+         device->disconnect();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setTo9600(c.port);
+    const termios before = settingsOf(c.port);
+    ASSERT_EQ(static_cast<speed_t>(B9600), cfgetospeed(&before));
+    c.connectAndLetGo();
+    krx_testing::expectSameTerminalSettings(before, settingsOf(c.port));
+  }
 }
 
 TEST_F(Connection, ConnectWhileConnectedIsRefusedBeforeAnythingIsPrinted) {

@@ -102,6 +102,11 @@ void applySettings(int fd, const Settings& s, const std::string& port) {
   }
 }
 
+// Puts back the settings a port had when it was opened. At once and without waiting for the
+// output to drain, so that a close never blocks; the bytes written stay queued for the line. A
+// line that refuses them (one that hung up) is let go all the same.
+void restoreFoundSettings(int fd, const termios& found) { tcsetattr(fd, TCSANOW, &found); }
+
 // Milliseconds from now to `deadline`, rounded up so that a wait never ends before it.
 int millisecondsUntil(Clock::time_point deadline) {
   const auto left = deadline - Clock::now();
@@ -129,6 +134,9 @@ class Serial::Impl {
   mutable std::shared_mutex descriptorMutex;
   int fd = -1;
   int wakeFd = -1;  // signalled by close so that waiting reads and writes give up at once
+  // The line settings the port had when it was opened; they are put back when it closes, so
+  // that a terminal tried as a port is left as it was found.
+  termios foundSettings{};
   mutable std::mutex settingsMutex;
   std::string port;
   Settings settings;
@@ -202,6 +210,7 @@ class Serial::Impl {
   }
 
   void closeDescriptors() {
+    restoreFoundSettings(fd, foundSettings);
     ioctl(fd, TIOCNXCL);
     const int result = ::close(fd);
     const int closeError = errno;
@@ -278,6 +287,7 @@ void Serial::open() {
   // O_NOCTTY: a port must never become this process's controlling terminal.
   const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw IOException("open", port, errno);
+  bool settingsFound = false;
   try {
     // Exclusive in two ways: the advisory lock keeps out every other opener that asks for it
     // (another Serial in this or another process, whatever its rights), TIOCEXCL keeps out
@@ -287,6 +297,10 @@ void Serial::open() {
     }
     if (!isatty(fd)) throw IOException("open (not a serial port)", port, ENOTTY);
     if (ioctl(fd, TIOCEXCL) != 0) throw IOException("open (exclusive use)", port, errno);
+    if (tcgetattr(fd, &impl_->foundSettings) != 0) {
+      throw IOException("reading the line settings", port, errno);
+    }
+    settingsFound = true;
     applySettings(fd, impl_->settings, port);
     // Bytes the device sent before this open belong to no request of ours.
     tcflush(fd, TCIFLUSH);
@@ -295,6 +309,7 @@ void Serial::open() {
     impl_->fd = fd;
     impl_->wakeFd = wakeFd;
   } catch (...) {
+    if (settingsFound) restoreFoundSettings(fd, impl_->foundSettings);
     ioctl(fd, TIOCNXCL);
     ::close(fd);
     throw;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "krx_testing/TemporaryFolder.h"
+#include "krx_testing/TerminalSettings.h"
 #include "platform/SerialPortScan.h"
 
 namespace {
@@ -435,6 +438,94 @@ TEST_F(SerialTest, AHangUpOfTheOtherEndIsAnErrorNotAHang) {
   EXPECT_THROW(port.read(&byte, 1), serial::IOException);
   EXPECT_THROW(port.write(&byte, 1), serial::IOException);
   EXPECT_NO_THROW(port.close());
+}
+
+// AddressSanitizer's runtime opens a pipe of its own to look at memory while it checks a type,
+// as the exception of a failed open is made: a process held to its descriptors starves it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerNeedsDescriptors = true;
+#else
+constexpr bool kSanitizerNeedsDescriptors = false;
+#endif
+
+// Holds the process to the descriptors it has open now and `more`, until it goes out of scope.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(int more) {
+    EXPECT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved_));
+    // The lowest free descriptor: the next one opened takes it.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit limited = saved_;
+    limited.rlim_cur = static_cast<rlim_t>(lowestFree + more);
+    EXPECT_EQ(0, setrlimit(RLIMIT_NOFILE, &limited));
+  }
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// The port leaves the line's settings as it found them, whichever way it lets the line go: a
+// close (after a setting was changed while open), its destructor, an open that fails after it
+// made the line raw. Bytes written just before a close still leave.
+TEST_F(SerialTest, TheLineGetsBackTheSettingsItHadBeforeTheOpen) {
+  // Another program's settings: cooked at 2400 baud, reads of at least 3 characters.
+  termios found = pty.lineSettings();
+  cfsetispeed(&found, B2400);
+  cfsetospeed(&found, B2400);
+  found.c_cc[VMIN] = 3;
+  ASSERT_EQ(0, tcsetattr(pty.master(), TCSANOW, &found));
+  found = pty.lineSettings();
+  ASSERT_EQ(static_cast<speed_t>(B2400), cfgetospeed(&found));
+  ASSERT_NE(0u, found.c_lflag & ICANON);
+
+  const std::vector<std::uint8_t> bytes = {0x77, 0x01, 0x28, 0x00, 0x00};
+  struct Case {
+    const char* what;
+    std::function<void()> openAndLetGo;
+  };
+  std::vector<Case> cases = {
+      {"close",
+       [&] {
+         openPort();
+         port.setBaudrate(9600);
+         ASSERT_EQ(bytes.size(), port.write(bytes.data(), bytes.size()));
+         port.close();
+         EXPECT_EQ(bytes, pty.receive(bytes.size())) << "the bytes written stay";
+       }},
+      {"the destructor",
+       [&] {
+         serial::Serial other;
+         other.setPort(pty.slavePath());
+         other.open();
+       }},
+  };
+  const auto openFailingAfterTheSettings = [&] {
+    // Room for the port's descriptor, none for the one that wakes its waits.
+    const DescriptorLimit limit(1);
+    serial::Serial other;
+    other.setPort(pty.slavePath());
+    try {
+      other.open();
+      ADD_FAILURE() << "opened";
+    } catch (const serial::IOException& e) {
+      EXPECT_EQ(EMFILE, e.errorNumber());
+    }
+    EXPECT_FALSE(other.isOpen());
+  };
+  if (!kSanitizerNeedsDescriptors) {
+    cases.push_back(
+        {"an open that fails after the settings were made", openFailingAfterTheSettings});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.openAndLetGo();
+    krx_testing::expectSameTerminalSettings(found, pty.lineSettings());
+  }
 }
 
 TEST_F(SerialTest, ReadsWritesAndCloseFromSeveralThreads) {

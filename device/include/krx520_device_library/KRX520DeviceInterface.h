@@ -66,7 +66,8 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // Connection. connectToPort connects on the port named, or, for an empty name, on the first
   // present port whose device answers; connectBySerialNumber on the first present port whose
   // device answers with that serial number (any device for 0). Both print the ports they try on
-  // standard output and throw 2 when no device is found, 8 when already connected.
+  // standard output and throw 2 when no device is found, 8 when already connected. A port they
+  // tried and let go, and the port a disconnect lets go, get back the line settings they had.
   virtual void connectToPort(std::string port) = 0;
   virtual void connectBySerialNumber(int serialNumber) = 0;
   // Does nothing when not connected. Transactions of other threads waiting for a reply end with
@@ -100,7 +101,10 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
 
   // The calibration kept in the device. A target set that the device doesn't give (a firmware
   // error, firmware before 1.2, a count that disagrees with the set) reads as no targets; a fault
-  // of the line while reading it (codes 3, 6, 15, 18, the port's exceptions) is thrown.
+  // of the line while reading it (codes 3, 6, 15, 18, the port's exceptions) is thrown, and so is
+  // 0 when the block size reported at connect (getEEPROMBlockSize) is one no page moves (other
+  // than 16 or 32). The calibration and drift-table writes throw 0 for such a block size before
+  // they write anything.
   virtual huemetry::CalibrationParameters readCalibrationParameters() = 0;
   virtual void writeCalibrationParameters(huemetry::CalibrationParameters parameters) = 0;
   virtual huemetry::TemperatureDriftParameters readTemperatureDriftParameters() = 0;
@@ -126,8 +130,13 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // idle, 2 click, 3 double click; throws 9, 10, 12 or 13. It reads the button frames this
   // object receives, in periods of 200 ms, and takes only those of its button: waits of several
   // threads for different buttons each get their own. A frame stays for a later wait of its
-  // button until one takes it; the object keeps the 64 latest and drops the older ones, and a
-  // connect drops those of the connection before. Needs no connection.
+  // button until one takes it, whatever its age; the object keeps the 64 latest and drops the
+  // older ones, and a connect drops those of the connection before. Kept frames are replayed by
+  // the times they came: once a wait has taken a frame, a gap of 200 ms or more after it (to the
+  // next frame, or to now) is the quiet period that ends the wait, and the frames after it are
+  // the next wait's. So a
+  // long press made while no wait ran answers 0, then 1 at the next wait; two clicks 400 ms
+  // apart answer 2 twice. Needs no connection.
   virtual int waitButtonEvent(int button, unsigned timeoutMs) = 0;
   // Control register 4 = 1 when `value` is 0, else 0.
   virtual void setControlFlag4(int value) = 0;

@@ -68,7 +68,7 @@ class Serial {
   // Closed, without a port name, set to 115200 baud, 8 data bits, no parity, 1 stop bit,
   // no flow control and no time-outs (a read takes what is waiting).
   Serial();
-  ~Serial();  // closes the port
+  ~Serial();  // closes the port as close() does
   Serial(const Serial&) = delete;
   Serial& operator=(const Serial&) = delete;
 
@@ -93,6 +93,9 @@ class Serial {
   void open();
   bool isOpen() const;
   // Waits for reads and writes under way to end, then closes; closing a closed port does nothing.
+  // The line gets back the settings it had before the open, at once: a close waits neither for
+  // the bytes written to leave nor drops them. An open that fails after changing the settings
+  // puts them back too.
   void close();
 
   // Bytes received and not read yet. Throws PortNotOpenedException or IOException (also when
