@@ -1,7 +1,9 @@
 #pragma once
 // Writes the one-page A4 PDF report of one formula of a formulated color: header logo, the
 // database and color names, the L*a*b* value with a swatch, the product picture, the
-// ingredients with their amounts and color swatches, the quantity and the footer logo.
+// ingredients with their amounts and color swatches, the quantity and the footer logo. Rows
+// shrink with many ingredients, their text down to 6 points: a formula of more than 37
+// ingredients shows its first 36 and a line that counts the others.
 
 #include <string>
 #include <vector>
