@@ -31,6 +31,15 @@ constexpr float kProductY = 512, kQuantityY = 494;
 constexpr float kTableHeaderY = 440, kTableTop = 420, kTableBottom = 96;
 constexpr float kIngredientX = 62, kAmountRight = kMargin + kContentWidth;
 constexpr float kFooterLogoY = 40, kFooterLogoHeight = 30;
+// An ingredient row's text takes 0.7 of the row's height, 11 points at most: rows share the
+// table's height and shrink with many ingredients, but their text never below kSmallestRowText.
+// A formula with more ingredients than rows at that size shows the rows that fit, the last one
+// replaced by a line that counts the ingredients not shown.
+constexpr float kRowTextShare = 0.7f, kLargestRowText = 11, kLargestRowHeight = 18;
+constexpr float kSmallestRowText = 6;
+constexpr std::size_t kMostRows =
+    static_cast<std::size_t>((kTableTop - kTableBottom) * kRowTextShare / kSmallestRowText);
+static_assert(kMostRows == 37, "rows of 6-point text fill the table 37 times");
 
 struct Rgb {
   float r, g, b;
@@ -227,17 +236,28 @@ void FormulationReport::saveToFile(const std::string& pdfPath, const std::string
   page.text(kIngredientX, kTableHeaderY, "Ingredient", true, 11, 300);
   page.textRightAligned(kAmountRight, kTableHeaderY, "Amount", true, 11, 100);
   page.rule(kMargin, kTableHeaderY - 6, kContentWidth);
-  // Rows share the table's height; many ingredients make them, and their text, smaller.
-  const std::size_t rows = std::max<std::size_t>(formula.ingredients.size(), 1);
-  const float rowHeight = std::min(18.0f, (kTableTop - kTableBottom) / static_cast<float>(rows));
-  const float size = std::min(11.0f, rowHeight * 0.7f);
-  for (std::size_t i = 0; i < formula.ingredients.size(); ++i) {
-    const float y = kTableTop - rowHeight * static_cast<float>(i + 1) + rowHeight * 0.25f;
+  // Only the rows on the page are drawn: nothing here walks the ingredients beyond them.
+  const std::size_t ingredients = formula.ingredients.size();
+  const std::size_t rows = std::clamp<std::size_t>(ingredients, 1, kMostRows);
+  const std::size_t shown = ingredients > kMostRows ? kMostRows - 1 : ingredients;
+  const float rowHeight =
+      std::min(kLargestRowHeight, (kTableTop - kTableBottom) / static_cast<float>(rows));
+  const float size = std::min(kLargestRowText, rowHeight * kRowTextShare);
+  auto rowY = [rowHeight](std::size_t row) {
+    return kTableTop - rowHeight * static_cast<float>(row + 1) + rowHeight * 0.25f;
+  };
+  const float nameWidth = kAmountRight - 110 - kIngredientX;
+  for (std::size_t i = 0; i < shown; ++i) {
+    const float y = rowY(i);
     page.swatch(kMargin, y, size, size, fractionsOf(ingredientColors[i]));
-    page.text(kIngredientX, y, toWinAnsi(formula.ingredients[i].name), false, size,
-              kAmountRight - 110 - kIngredientX);
+    page.text(kIngredientX, y, toWinAnsi(formula.ingredients[i].name), false, size, nameWidth);
     page.textRightAligned(kAmountRight, y, numberText(formula.ingredients[i].amount), false, size,
                           100);
+  }
+  if (shown < ingredients) {
+    page.text(kIngredientX, rowY(shown),
+              "... and " + std::to_string(ingredients - shown) + " more ingredients", false, size,
+              nameWidth);
   }
   page.check("drawing the ingredients");
 

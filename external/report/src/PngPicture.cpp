@@ -1,10 +1,13 @@
 #include "PngPicture.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -41,11 +44,22 @@ extern "C" void readFromSource(png_structp png, png_bytep out, png_size_t length
 // that call into it therefore hold nothing that needs destroying; each answers false after an
 // error, whose text is then in the source.
 
-// Reads the chunks before the image data and asks for 8-bit gray or RGB, with alpha when the
-// picture has any, whatever its color type, bit depth and interlacing.
-bool readHeaderChunks(png_structp png, png_infop info) {
+// The picture's layout as its header declares it, before any transformation.
+struct PngHeader {
+  png_uint_32 width, height;
+  int bitDepth, colorType, interlaceType;
+  unsigned channels;  // samples a pixel: 1 for a palette index
+};
+
+// Reads the chunks before the image data, notes the header in `header`, and asks for 8-bit
+// gray or RGB, with alpha when the picture has any, whatever its color type, bit depth and
+// interlacing.
+bool readHeaderChunks(png_structp png, png_infop info, PngHeader* header) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
+  png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType,
+               &header->interlaceType, nullptr, nullptr);
+  header->channels = png_get_channels(png, info);
   png_set_expand(png);    // palette to RGB, gray below 8 bits to 8, tRNS to alpha
   png_set_scale_16(png);  // 16-bit samples rounded to 8 bits
   png_set_interlace_handling(png);
@@ -92,6 +106,115 @@ void checkDeclaredSize(const std::string& path, const std::vector<unsigned char>
   checkSize(path, bigEndian32(bytes.data() + kWidthAt), bigEndian32(bytes.data() + kHeightAt));
 }
 
+// The bytes of the picture's image data once inflated: each row is a filter type byte and the
+// row's samples, packed to whole bytes. An interlaced picture comes as its seven Adam7 passes,
+// each a smaller picture of the pixels on its grid, and a pass with no pixels has no rows
+// (ISO/IEC 15948, 8.2 and 9.1).
+unsigned long long filteredSize(const PngHeader& header) {
+  struct Pass {
+    unsigned firstColumn, columnStep, firstRow, rowStep;
+  };
+  constexpr Pass kWhole[] = {{0, 1, 0, 1}};
+  constexpr Pass kAdam7[] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                             {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+  auto onGrid = [](unsigned long long count, unsigned first, unsigned step) {
+    return count > first ? (count - first + step - 1) / step : 0;
+  };
+  const unsigned long long bitsPerPixel =
+      static_cast<unsigned long long>(header.channels) * header.bitDepth;
+  const bool interlaced = header.interlaceType == PNG_INTERLACE_ADAM7;
+  const Pass* const first = interlaced ? std::begin(kAdam7) : std::begin(kWhole);
+  const Pass* const last = interlaced ? std::end(kAdam7) : std::end(kWhole);
+  unsigned long long size = 0;
+  for (const Pass* pass = first; pass != last; ++pass) {
+    const unsigned long long columns = onGrid(header.width, pass->firstColumn, pass->columnStep);
+    const unsigned long long rows = onGrid(header.height, pass->firstRow, pass->rowStep);
+    if (columns == 0) continue;
+    size += rows * (1 + (columns * bitsPerPixel + 7) / 8);
+  }
+  return size;
+}
+
+// How far past its rows a picture's image data may unpack: libpng reads past data beyond the
+// picture's rows with a warning, and a few stray rows more leave the picture placed; the margin
+// costs a millisecond or two of inflating.
+constexpr unsigned long long kImageDataMargin = 1ULL << 20;
+
+// Refuses a picture whose image data unpacks to more than its rows take (filteredSize) and
+// kImageDataMargin, before libpng decodes it: libpng inflates all the data that follows the last
+// row, to its end, so a small file could otherwise keep the report busy for minutes. The data is
+// the zlib stream carried by the run of image data chunks that libpng reads, from the first one
+// on; it is inflated once into a small buffer that is thrown away, and the inflating stops as
+// soon as the bound is passed. A stream that ends early, a damaged one, and chunks that are cut
+// or declare impossible lengths are left to libpng, which refuses or reads past them as it does
+// any other picture; so are checksums (a chunk's CRC, the stream's Adler-32), which do not
+// change how much is inflated.
+void checkImageDataSize(const std::string& path, const std::vector<unsigned char>& bytes,
+                        const PngHeader& header) {
+  const unsigned long long rowBytes = filteredSize(header);
+  const unsigned long long largest = rowBytes + kImageDataMargin;
+  constexpr std::size_t kChunkHeader = 8, kChunkCrc = 4;
+  constexpr std::size_t kLongestChunk = 0x7FFFFFFF;  // a chunk length takes 31 bits
+  // The chunk at `at` (after the signature, chunk by chunk): its type and its data, cut where
+  // the file ends; false where no whole chunk header is left or its length is impossible.
+  struct Chunk {
+    const unsigned char* type;
+    const unsigned char* data;
+    std::size_t declared, present;
+  };
+  auto chunkAt = [&bytes](std::size_t at, Chunk* chunk) {
+    if (at > bytes.size() || bytes.size() - at < kChunkHeader) return false;
+    chunk->declared = bigEndian32(bytes.data() + at);
+    if (chunk->declared > kLongestChunk) return false;
+    chunk->type = bytes.data() + at + 4;
+    chunk->data = bytes.data() + at + kChunkHeader;
+    chunk->present = std::min(chunk->declared, bytes.size() - at - kChunkHeader);
+    return true;
+  };
+  auto isImageData = [](const Chunk& chunk) { return std::memcmp(chunk.type, "IDAT", 4) == 0; };
+
+  std::size_t at = 8;  // after the signature
+  Chunk chunk{};
+  for (;;) {
+    if (!chunkAt(at, &chunk)) return;
+    if (isImageData(chunk)) break;
+    if (chunk.present < chunk.declared) return;
+    at += kChunkHeader + chunk.declared + kChunkCrc;
+  }
+
+  z_stream stream{};
+  // The window size is the stream's own, as libpng takes it.
+  if (inflateInit2(&stream, 0) != Z_OK) throw std::bad_alloc();
+  struct StreamEnd {
+    z_stream& stream;
+    ~StreamEnd() { inflateEnd(&stream); }
+  } end{stream};
+  unsigned char sink[1 << 15];
+  unsigned long long inflated = 0;
+  for (;;) {
+    stream.next_in = const_cast<unsigned char*>(chunk.data);
+    stream.avail_in = static_cast<uInt>(chunk.present);
+    for (;;) {
+      stream.next_out = sink;
+      stream.avail_out = sizeof sink;
+      const int status = inflate(&stream, Z_NO_FLUSH);
+      inflated += sizeof sink - stream.avail_out;
+      if (inflated > largest) {
+        refusePicture(path, "its image data unpacks to more than the " + std::to_string(rowBytes) +
+                                " bytes its rows take");
+      }
+      if (status == Z_MEM_ERROR) throw std::bad_alloc();
+      if (status == Z_STREAM_END) return;
+      if (status == Z_BUF_ERROR) break;  // it needs the next chunk's data
+      if (status != Z_OK) return;        // damaged: libpng's to refuse
+      if (stream.avail_in == 0 && stream.avail_out != 0) break;
+    }
+    if (chunk.present < chunk.declared) return;  // the file ends early
+    at += kChunkHeader + chunk.declared + kChunkCrc;
+    if (!chunkAt(at, &chunk) || !isImageData(chunk)) return;  // the data ends early
+  }
+}
+
 [[noreturn]] void refuseDamaged(const std::string& path, const PngSource& source) {
   refusePicture(path, std::string("the PNG picture is damaged (") + source.error + ")");
 }
@@ -124,12 +247,14 @@ PngPixels decodePng(const std::string& path, const std::vector<unsigned char>& b
   // are skipped unread, as libpng's own simplified reader does, so that text chunks, whose
   // compressed text may unpack to 8 MB each, cost neither memory nor time.
   png_set_keep_unknown_chunks(reader.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  if (!readHeaderChunks(reader.png, reader.info)) refuseDamaged(path, source);
+  PngHeader header{};
+  if (!readHeaderChunks(reader.png, reader.info, &header)) refuseDamaged(path, source);
 
   PngPixels pixels;
   pixels.width = png_get_image_width(reader.png, reader.info);
   pixels.height = png_get_image_height(reader.png, reader.info);
   checkSize(path, pixels.width, pixels.height);  // as libpng read the header
+  checkImageDataSize(path, bytes, header);
   const unsigned channels = png_get_channels(reader.png, reader.info);
   const std::size_t rowBytes = png_get_rowbytes(reader.png, reader.info);
   if (png_get_bit_depth(reader.png, reader.info) != 8 || channels < 1 || channels > 4 ||

@@ -36,7 +36,8 @@ struct PngPixels {
 // that libpng reads past with a warning (a damaged ancillary chunk, say) are passed over. The
 // picture's size is checked from its header, before anything is decoded. Throws
 // std::runtime_error naming `path` for bytes that are no PNG, a picture larger than the limits
-// above, or one that libpng can't decode.
+// above, one whose image data unpacks to more than its rows take and a margin of 1 MiB (checked
+// before decoding, by inflating it once), or one that libpng can't decode.
 PngPixels decodePng(const std::string& path, const std::vector<unsigned char>& bytes);
 
 }  // namespace krx520_report_manager

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -34,32 +35,35 @@ using report_test::requireTools;
 using report_test::run;
 using report_test::textOf;
 
-// Every fill color set in the page, from the uncompressed page content ("r g b rg").
-std::vector<std::array<double, 3>> fillColorsOf(const std::string& pdf,
-                                                const krx_testing::TemporaryFolder& folder) {
+// The operands of every `op` operator in the page that takes `count` numbers (each of digits,
+// dots and a sign only), from the uncompressed page content: "r g b rg" sets a fill color,
+// "/F1 11 Tf" a font size.
+std::vector<std::vector<double>> operandsOf(const std::string& pdf,
+                                            const krx_testing::TemporaryFolder& folder,
+                                            const std::string& op, std::size_t count) {
   const std::string plain = folder.file("plain.pdf");
   run(std::string(QPDF_PROGRAM) + " --qdf --object-streams=disable " + quoted(pdf) + " " +
       quoted(plain));
   const std::string content = folder.read("plain.pdf");
-  // The operator "rg" after three numbers, each of digits and dots only.
   auto isNumber = [](const std::string& token) {
-    return !token.empty() && token.find_first_not_of("0123456789.") == std::string::npos;
+    return !token.empty() && token.find_first_not_of("-0123456789.") == std::string::npos;
   };
-  std::vector<std::array<double, 3>> colors;
+  std::vector<std::vector<double>> operands;
   std::istringstream tokens(content);
-  std::string last[3];
+  std::vector<std::string> last(count);
   for (std::string token; tokens >> token;) {
-    if (token == "rg" && isNumber(last[0]) && isNumber(last[1]) && isNumber(last[2])) {
-      colors.push_back({std::stod(last[0]), std::stod(last[1]), std::stod(last[2])});
+    if (token == op && std::all_of(last.begin(), last.end(), isNumber)) {
+      std::vector<double> numbers;
+      for (const std::string& number : last) numbers.push_back(std::stod(number));
+      operands.push_back(numbers);
     }
-    last[0] = last[1];
-    last[1] = last[2];
-    last[2] = token;
+    last.erase(last.begin());
+    last.push_back(token);
   }
-  return colors;
+  return operands;
 }
 
-bool hasFill(const std::vector<std::array<double, 3>>& fills, double r, double g, double b) {
+bool hasFill(const std::vector<std::vector<double>>& fills, double r, double g, double b) {
   for (const auto& fill : fills) {
     if (std::fabs(fill[0] - r) < 0.002 && std::fabs(fill[1] - g) < 0.002 &&
         std::fabs(fill[2] - b) < 0.002) {
@@ -100,7 +104,7 @@ TEST(FormulationReport, OnePageWithEveryNameAmountPictureAndColor) {
   // images folder through the tool's Windows paths.
   EXPECT_EQ(3, imageCount(pdf));
 
-  const auto fills = fillColorsOf(pdf, folder);
+  const auto fills = operandsOf(pdf, folder, "rg", 3);
   const huemetry::ColorRGB swatch = kColor.toRGB(huemetry::RGB_SPACE_SRGB);
   EXPECT_TRUE(hasFill(fills, swatch.R / 255, swatch.G / 255, swatch.B / 255));
   EXPECT_TRUE(hasFill(fills, 1, 1, 1));
@@ -225,26 +229,63 @@ TEST(FormulationReport, RefusesPathsOutOfItsImagesFolderAndMismatchedArguments) 
   EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
-TEST(FormulationReport, AccentedNamesAndManyIngredientsStayOnOnePage) {
+TEST(FormulationReport, AccentedNamesStayOnOnePage) {
   requireTools();
   krx_testing::TemporaryFolder folder;
-  blendstore::ColorFormula formula;
+  blendstore::ColorFormula formula = paintFormula();
   formula.product = "Ros\xC3\xA9 \xE2\x82\xAC";  // "Rosé €"
-  formula.quantity = 1;
-  std::vector<huemetry::ColorRGB> colors;
-  for (int i = 0; i < 60; ++i) {
-    formula.ingredients.push_back({"Pigment " + std::to_string(i), i + 0.5});
-    colors.push_back({4.0 * i, 0, 0, huemetry::RGB_SPACE_SRGB});
-  }
-  const std::string pdf = folder.file("many.pdf");
+  const std::string pdf = folder.file("accents.pdf");
   krx520_report_manager::FormulationReport report;
-  report.saveToFile(pdf, "Caf\xC3\xA9 \xE6\xB7\xB7", "line\nbreak", kColor, formula, "", colors,
-                    kToolLogos, "images\\");
+  report.saveToFile(pdf, "Caf\xC3\xA9 \xE6\xB7\xB7", "line\nbreak", kColor, formula, "",
+                    kIngredientColors, kToolLogos, "images\\");
   expectValidPdf(pdf);
   const std::string text = textOf(pdf);
-  for (const char* expected : {"Ros\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 ?", "line break",
-                               "Pigment 0", "Pigment 59", "59.5"}) {
+  for (const char* expected : {"Ros\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 ?", "line break"}) {
     EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in:\n" << text;
+  }
+}
+
+// Rows share the table's height (324 points, 18 a row at most) and their text takes 0.7 of a
+// row: 37 rows make it 0.7 x 324 / 37 = 6.13 points, 38 would make it 5.97. Formulas of more
+// than 37 ingredients keep the 37 rows of 6.13 points: the first 36 ingredients, then a line
+// that counts the others.
+TEST(FormulationReport, FormulasOfMoreThan37IngredientsShowTheRowsThatFitAndCountTheRest) {
+  requireTools();
+  const struct {
+    std::size_t ingredients;
+    const char* lastLine;  // the line after the 36th ingredient's, "Pigment 35 35.5"
+  } cases[] = {{37, "Pigment 36 36.5"},
+               {38, "... and 2 more ingredients"},
+               {60, "... and 24 more ingredients"},
+               {100000, "... and 99964 more ingredients"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::to_string(row.ingredients) + " ingredients");
+    krx_testing::TemporaryFolder folder;
+    blendstore::ColorFormula formula = paintFormula();
+    formula.ingredients.clear();
+    std::vector<huemetry::ColorRGB> colors;
+    for (std::size_t i = 0; i < row.ingredients; ++i) {
+      formula.ingredients.push_back({"Pigment " + std::to_string(i), i + 0.5});
+      colors.push_back({4.0 * (i % 64), 0, 0, huemetry::RGB_SPACE_SRGB});
+    }
+    const std::string pdf = folder.file("many.pdf");
+    krx520_report_manager::FormulationReport().saveToFile(pdf, "db", "c", kColor, formula, "",
+                                                          colors, kToolLogos, "images\\");
+    expectValidPdf(pdf);
+    const std::string text = textOf(pdf);
+    for (std::size_t i = 0; i < 36; ++i) {
+      const std::string shown = "Pigment " + std::to_string(i) + " " + std::to_string(i) + ".5\n";
+      EXPECT_NE(std::string::npos, text.find(shown)) << shown << " in:\n" << text;
+    }
+    const std::string after = "Pigment 35 35.5\n" + std::string(row.lastLine) + "\n";
+    EXPECT_NE(std::string::npos, text.find(after)) << after << " in:\n" << text;
+    EXPECT_EQ(row.ingredients == 37, text.find("Pigment 36") != std::string::npos);
+    EXPECT_EQ(std::string::npos, text.find("Pigment 37"));
+
+    double smallest = 100;
+    for (const auto& size : operandsOf(pdf, folder, "Tf", 1))
+      smallest = std::min(smallest, size[0]);
+    EXPECT_NEAR(0.7 * 324 / 37, smallest, 0.001);
   }
 }
 

@@ -355,6 +355,24 @@ TEST(ReportPictures, PicturesLibpngCannotDecodeAreRefusedNamingTheFile) {
   }
 }
 
+// Places `picture` as the report's one picture, and checks that the file is sound and that
+// the picture, followed by its soft mask alone if any, has the size `widthAndHeight` ("9 7").
+void expectPlacedAs(const std::string& picture, const std::string& widthAndHeight) {
+  krx_testing::TemporaryFolder folder;
+  const std::string path = folder.write("picture.png", picture);
+  const std::string pdf = folder.file("report.pdf");
+  krx520_report_manager::FormulationReport().saveToFile(
+      pdf, "db", "c", kColor, paintFormula(), path, kIngredientColors,
+      {folder.file("none.png"), folder.file("none.png")}, "images\\");
+  report_test::expectSoundStructure(pdf);
+  const std::vector<std::string> list = report_test::imageList(pdf);
+  ASSERT_FALSE(list.empty());
+  const std::vector<std::string> row = tokensOf(list[0]);
+  EXPECT_EQ(widthAndHeight, row.at(3) + " " + row.at(4));
+  for (std::size_t i = 1; i < list.size(); ++i) EXPECT_EQ("smask", tokensOf(list[i]).at(2));
+  EXPECT_LE(list.size(), 2u);
+}
+
 TEST(ReportPictures, PixelLimitsAreCheckedFromTheHeaderBeforeDecoding) {
   report_test::requireTools();
   krx_testing::TemporaryFolder folder;
@@ -374,20 +392,127 @@ TEST(ReportPictures, PixelLimitsAreCheckedFromTheHeaderBeforeDecoding) {
     layout.width = size.first;
     layout.height = size.second;
     layout.samples.assign(std::size_t{layout.width} * layout.height, 1);
-    const std::string picture = folder.write("large.png", report_test::pngBytes(layout));
-    const std::string pdf = folder.file("large.pdf");
-    krx520_report_manager::FormulationReport().saveToFile(
-        pdf, "db", "c", kColor, paintFormula(), picture, kIngredientColors,
-        {folder.file("none.png"), folder.file("none.png")}, "images\\");
-    report_test::expectSoundStructure(pdf);
-    const std::vector<std::string> list = report_test::imageList(pdf);
-    ASSERT_EQ(1u, list.size());
-    const std::vector<std::string> row = tokensOf(list[0]);
-    EXPECT_EQ(std::to_string(size.first) + " " + std::to_string(size.second),
-              row.at(3) + " " + row.at(4));
+    expectPlacedAs(report_test::pngBytes(layout),
+                   std::to_string(size.first) + " " + std::to_string(size.second));
   }
 }
 
+// Pictures whose zlib stream goes on after their rows with four runs of 16 MiB of zeros, each
+// flushed, and then ends properly, all of which libpng inflates after the last row (with 3,800
+// runs, a file of 62 MB, for minutes: the report's benchmark times its refusal). Their rows
+// take 8 x (1 + 8 x 3) and 4096 x (1 + 4096 x 3) bytes.
+TEST(ReportPictures, ImageDataGoingOnPastItsRowsIsRefusedNamingTheFile) {
+  krx_testing::TemporaryFolder folder;
+  const struct {
+    const char* name;
+    unsigned side;
+    const char* rowBytes;
+  } cases[] = {{"small.png", 8, "200"}, {"large.png", 4096, "50335744"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::string picture =
+        folder.write(row.name, report_test::longTailPng(row.side, row.side, 4));
+    expectRefused(picture, std::string("its image data unpacks to more than the ") + row.rowBytes +
+                               " bytes its rows take");
+    std::filesystem::remove(picture);
+  }
+}
+
+// The image data may unpack to its rows and 1 MiB more, not a byte beyond: streams of zeros
+// (each row a filter type 0 and black samples, the rest left over) of either length, for 9 x 7
+// pictures, interlaced ones counted pass by pass. Adam7 on 9 x 7 gives passes of 2 x 1, 1 x 1,
+// 3 x 1, 2 x 2, 5 x 2, 4 x 4 and 9 x 3 pixels (columns x rows); a row is a filter byte and its
+// samples packed into whole bytes.
+TEST(ReportPictures, ImageDataMayUnpackToItsRowsAndAMarginOf1MiB) {
+  report_test::requireTools();
+  krx_testing::TemporaryFolder folder;
+  using report_test::chunk;
+  using report_test::headerChunk;
+  const std::string onePaletteEntry = chunk("PLTE", std::string("\x10\x20\x30", 3));
+  const struct {
+    const char* name;
+    int colorType, bitDepth;
+    bool interlaced;
+    std::size_t rowBytes;
+  } cases[] = {
+      {"rgb-8", PNG_COLOR_TYPE_RGB, 8, false, 7 * (1 + 27)},
+      {"rgb-8-interlaced", PNG_COLOR_TYPE_RGB, 8, true,
+       (1 + 6) + (1 + 3) + (1 + 9) + 2 * (1 + 6) + 2 * (1 + 15) + 4 * (1 + 12) + 3 * (1 + 27)},
+      {"gray-1-interlaced", PNG_COLOR_TYPE_GRAY, 1, true,
+       2 + 2 + 2 + 2 * 2 + 2 * 2 + 4 * 2 + 3 * (1 + 2)},
+      {"palette-2-interlaced", PNG_COLOR_TYPE_PALETTE, 2, true,
+       2 + 2 + 2 + 2 * 2 + 2 * (1 + 2) + 4 * 2 + 3 * (1 + 3)},
+      {"rgba-16-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true,
+       (1 + 16) + (1 + 8) + (1 + 24) + 2 * (1 + 16) + 2 * (1 + 40) + 4 * (1 + 32) + 3 * (1 + 72)},
+  };
+  constexpr std::size_t kMargin = std::size_t{1} << 20;
+  for (const auto& row : cases) {
+    for (const std::size_t size : {row.rowBytes + kMargin, row.rowBytes + kMargin + 1}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(size) + " bytes");
+      const std::string zeros(size, '\0');
+      uLongf length = compressBound(static_cast<uLong>(size));
+      std::string stream(length, '\0');
+      compress(reinterpret_cast<Bytef*>(stream.data()), &length,
+               reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(size));
+      stream.resize(length);
+      const std::string picture =
+          report_test::kPngSignature +
+          headerChunk(kWidth, kHeight, row.colorType, row.bitDepth, row.interlaced) +
+          (row.colorType == PNG_COLOR_TYPE_PALETTE ? onePaletteEntry : "") + chunk("IDAT", stream) +
+          chunk("IEND", "");
+      if (size == row.rowBytes + kMargin) {
+        expectPlacedAs(picture, std::to_string(kWidth) + " " + std::to_string(kHeight));
+      } else {
+        expectRefused(folder.write("picture.png", picture),
+                      "its image data unpacks to more than the " + std::to_string(row.rowBytes) +
+                          " bytes its rows take");
+      }
+    }
+  }
+}
+
+// Pictures that libpng's writer stores uncompressed (zlib's level 0) or flushes after every
+// row: small ones show their pixels, large ones are placed whole.
+TEST(ReportPictures, PicturesStoredOrFlushedEveryRowArePlaced) {
+  report_test::requireTools();
+  std::vector<std::pair<std::string, Shown>> pictures;
+  const struct {
+    int colorType, depth;
+    bool interlaced, stored;
+  } smallCases[] = {
+      {PNG_COLOR_TYPE_RGB, 8, false, true},        {PNG_COLOR_TYPE_RGB, 8, true, true},
+      {PNG_COLOR_TYPE_GRAY, 1, true, true},        {PNG_COLOR_TYPE_RGB, 8, false, false},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false}, {PNG_COLOR_TYPE_PALETTE, 4, true, false},
+  };
+  for (const auto& row : smallCases) {
+    PngLayout layout = testPicture(row.colorType, row.depth, false, row.interlaced);
+    layout.compressionLevel = row.stored ? 0 : Z_DEFAULT_COMPRESSION;
+    layout.flushEveryRow = !row.stored;
+    pictures.emplace_back(report_test::pngBytes(layout), report_test::shownBy(layout));
+    if (pictures.size() == 3) {
+      expectPlaced(pictures);
+      pictures.clear();
+    }
+  }
+
+  // At the pixel limit, gray: a stored picture of 16 MB, and an interlaced one, flushed.
+  PngLayout stored;
+  stored.colorType = PNG_COLOR_TYPE_GRAY;
+  stored.width = stored.height = 4096;
+  stored.compressionLevel = 0;
+  for (unsigned x = 0; x < stored.width; ++x) stored.samples.push_back(x % 251);
+  PngLayout flushed = stored;
+  flushed.compressionLevel = Z_DEFAULT_COMPRESSION;
+  flushed.interlaced = true;
+  flushed.flushEveryRow = true;
+  for (const PngLayout* layout : {&stored, &flushed}) {
+    const std::string bytes = report_test::pngBytes(*layout);
+    if (layout == &stored) {
+      EXPECT_GT(bytes.size(), 4096u * 4097u);
+    }
+    expectPlacedAs(bytes, "4096 4096");
+  }
+}
 TEST(ReportPictures, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
   krx_testing::TemporaryFolder folder;
   const std::string fifo = folder.file("fifo.png");

@@ -1,7 +1,9 @@
 #pragma once
 // Writes the one-page A4 PDF report of one formula of a formulated color: header logo, the
 // database and color names, the L*a*b* value with a swatch, the product picture, the
-// ingredients with their amounts and color swatches, the quantity and the footer logo.
+// ingredients with their amounts and color swatches, the quantity and the footer logo. Rows
+// shrink with many ingredients, their text down to 6 points: a formula of more than 37
+// ingredients shows its first 36 and a line that counts the others.
 
 #include <string>
 #include <vector>
@@ -33,10 +35,11 @@ class KRX520REPORT_EXPORT FormulationReport {
   // naming it, without waiting on it, when it is not a regular file (a folder, a FIFO, a
   // device), is larger than 64 MiB, declares more than 16,777,216 pixels (4096 x 4096; a
   // 4000 x 3000 photo fits) or more than 16,384 pixels a side (both checked from its header,
-  // before decoding), or can't be decoded by libpng. A picture at the pixel limit whose
-  // pixels compress worst (noise) takes about 3 s of one core and at most 175 MB of memory to
-  // place and write; a report with three of them, about 9 s and 510 MB, and it makes a
-  // 150 MB PDF.
+  // before decoding), has image data that unpacks to more than its rows take and 1 MiB (checked
+  // before decoding, the inflating stopped there), or can't be decoded by libpng. A picture at
+  // the pixel limit whose pixels compress worst (noise) takes about 3 s of one core and at most
+  // 175 MB of memory to place and write; a report with three of them, about 9 s and 510 MB,
+  // and it makes a 150 MB PDF.
   //
   // `imagesFolder` is accepted for the tool's sake and not needed. `ingredientColors` holds
   // one sRGB color per ingredient, in order; `logoPaths` the header logo, then the footer logo.
