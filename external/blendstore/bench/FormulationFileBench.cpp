@@ -29,6 +29,7 @@
 #include <string>
 
 #include "blendstore/Blendstore.h"
+#include "krx_testing/PeakMemory.h"
 #include "krx_testing/SideBySide.h"
 #include "krx_testing/TemporaryFolder.h"
 
@@ -209,37 +210,22 @@ std::string shapedFile(const std::string& shape, int megabytes) {
   return path;
 }
 
-long statusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size() + 1));
-  }
-  return -1;
-}
-
-struct PeakLoad {
-  double peakBytes = 0;
-  double seconds = 0;
-  bool loaded = false;
-};
+using krx_testing::statusKilobytes;
 
 constexpr char kPeakLoadFlag[] = "--load-and-tell-peak-memory";
 
-// In the fresh process: loads the file and writes how far the peak resident size rose above
+// In the fresh process: loads the file and tells how far the peak resident size rose above
 // where it began, the seconds the load took and whether it loaded.
 int tellPeakLoad(const char* path) {
-  const long before = statusKilobytes("VmRSS:");
-  PeakLoad result;
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    blendstore::FormulationDatabase database;
-    database.loadFromFile(path);
-    result.loaded = true;
-  } catch (const std::exception&) {
-  }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakBytes = 1024.0 * static_cast<double>(statusKilobytes("VmHWM:") - before);
-  return write(STDOUT_FILENO, &result, sizeof result) == sizeof result ? 0 : 1;
+  return krx_testing::tellPeakMemory([path] {
+    try {
+      blendstore::FormulationDatabase database;
+      database.loadFromFile(path);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  });
 }
 
 // What a child of this program wrote to `from` about its work, once it has ended.
@@ -254,24 +240,6 @@ Report reportOf(pid_t child, int from) {
   return report;
 }
 
-// A load in a fresh process of this program, whose memory holds nothing of the benchmarks run
-// before (a fork would take over this process's heap and its allocator's state).
-PeakLoad loadInAProcessOfItsOwn(const std::string& path) {
-  int channel[2];
-  if (pipe(channel) != 0) std::abort();
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(channel[1], STDOUT_FILENO);
-    close(channel[0]);
-    close(channel[1]);
-    const char* const arguments[] = {"/proc/self/exe", kPeakLoadFlag, path.c_str(), nullptr};
-    execv("/proc/self/exe", const_cast<char* const*>(arguments));
-    _exit(127);
-  }
-  close(channel[1]);
-  return reportOf<PeakLoad>(child, channel[0]);
-}
-
 void TextLoadPeakMemory(benchmark::State& state, const char* shape) {
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   state.SkipWithError("peak memory is measured in the optimised build only");
@@ -279,10 +247,12 @@ void TextLoadPeakMemory(benchmark::State& state, const char* shape) {
 #endif
   const std::string path = shapedFile(shape, static_cast<int>(state.range(0)));
   const double fileBytes = static_cast<double>(sizeOf(path));
-  PeakLoad worst;
+  krx_testing::PeakMemory worst;
   double seconds = 0;
   for (auto _ : state) {
-    const PeakLoad load = loadInAProcessOfItsOwn(path);
+    // A process of its own, whose memory holds nothing of the benchmarks run before.
+    const krx_testing::PeakMemory load =
+        krx_testing::peakMemoryInAProcessOfItsOwn(kPeakLoadFlag, path);
     state.SetIterationTime(load.seconds);
     seconds += load.seconds;
     if (load.peakBytes > worst.peakBytes) worst = load;
