@@ -228,11 +228,17 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // as whole: it can't be told from a file that holds fewer records. Throws "Not a valid project
   // header" for a file without the whole 20-byte header, "Invalid LogData code", and
   // std::runtime_error "Incomplete read" for a file that ends inside a record (an embedded
-  // database included); errors of the database library pass through. A load that fails changes
-  // nothing, neither the fields nor the databases. A load that succeeds gives this snapshot's
-  // database objects the loaded contents (so that every snapshot sharing them sees them); when
-  // the file holds a database whose object here is locked with a password, the load fails with
-  // the database library's "Wrong database password" before anything changes.
+  // database included); errors of the database library pass through. When the file holds a
+  // database whose object here is locked with a password, the load fails with the database
+  // library's "Wrong database password" before anything changes. A load that fails while reading
+  // changes nothing, neither the fields nor the databases. Once the whole file is read, this
+  // snapshot's database objects take the loaded contents in place, so that every snapshot
+  // sharing them sees them. An object of the database library's own takes them by a swap, which
+  // can't fail: a load into such objects can't stop half way. It keeps the item storage of its
+  // previous contents for the next load into it (up to twice the memory of its items). Any
+  // other object behind the interface is loaded again from the file's bytes (if that fails, it
+  // takes a copy with copyDatabase) before the swaps and the fields: should that fail as well,
+  // the load fails with the fields unchanged, and only such an object loaded before it changed.
   void loadFromFileBIN(std::FILE* file);
 
   // Text dump: 49 lines (the header, the version, one line per key). Throws what the version
