@@ -213,9 +213,9 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // and of the databases pass through.
   void saveToFile(const char* path) const;
   // A binary snapshot or project file is read into this snapshot (loadFromFileBIN); a text
-  // dump is opened and closed, and nothing changes. Throws "Not a valid log file name" and
-  // "Can't open file for load", and what loadFromFileBIN throws; a load that fails changes
-  // nothing.
+  // dump is opened and closed, and nothing changes. The path is opened once and may name a pipe
+  // or a FIFO (whose opening waits for a writer). Throws "Not a valid log file name" and "Can't
+  // open file for load", and what loadFromFileBIN throws; a load that fails changes nothing.
   void loadFromFile(const char* path);
 
   // The record format at the file's position: magic, this library's version, then one record
