@@ -246,7 +246,11 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   void saveToFileTXT(std::FILE* file) const;
   // Nothing reads a text dump back: does nothing.
   void loadFromFileTXT(std::FILE* file);
-  // Writes the snapshot to standard output.
+  // Writes the snapshot to standard output. The texts it shows from the snapshot (the database
+  // file names and the color names) go through the terminal escaping of the platform layer:
+  // control bytes, and bytes outside well-formed UTF-8, are shown as \xHH. Names in an 8-bit
+  // code page therefore show their high bytes as \xHH, which is intended: the print shows what
+  // the file holds, and no name can work the terminal. The text dump keeps every byte.
   void print() const;
 
   // The undo text of an operation type, constant text; "Undo last operation" for any value
