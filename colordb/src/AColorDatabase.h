@@ -3,6 +3,8 @@
 // ColorDatabase, or to the database file. Made only by createColorDatabase, ended only by
 // destroy().
 
+#include <vector>
+
 #include "ColorDatabase.h"
 #include "swatchbank/ColorDatabaseInterface.h"
 
@@ -42,8 +44,14 @@ class AColorDatabase final : public ColorDatabaseInterface, public ColorDatabase
   bool isEmpty() override;
   unsigned getTotGroups() override;
 
+  // The items' storage of contents that a load swapped out of this object, emptied, kept for
+  // the next load meant for it (swatchbank_internal/LoadedContents.h); freed with the object.
+  std::vector<ColorDatabaseItem>& spareItems() { return spareItems_; }
+
  private:
   ~AColorDatabase() = default;
+
+  std::vector<ColorDatabaseItem> spareItems_;
 };
 
 }  // namespace swatchbank

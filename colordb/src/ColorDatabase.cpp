@@ -1,6 +1,7 @@
 #include "ColorDatabase.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "ColorDatabaseErrors.h"
@@ -258,6 +259,30 @@ void ColorDatabase::mergeDatabase(ColorDatabaseInterface* source, const char* pa
   readOnly_ = readOnly_ || sourceLocked;
   flagged_ = flagged_ || sourceFlagged;
 }
+
+void ColorDatabase::swapContents(ColorDatabase& other) noexcept {
+  std::swap(readOnly_, other.readOnly_);
+  std::swap(flagged_, other.flagged_);
+  std::swap(password_, other.password_);
+  std::swap(groups_, other.groups_);
+  items_.swap(other.items_);
+}
+
+// swapContents names every member. They leave no padding, so one added to the class changes its
+// size and stops the build here until it is swapped too.
+namespace {
+struct SwappedMembers {
+  bool readOnly;
+  bool flagged;
+  char password[ColorDatabase::kPasswordField];
+  ColorDatabaseGroups groups;
+  std::vector<ColorDatabaseItem> items;
+};
+}  // namespace
+static_assert(sizeof(SwappedMembers) == sizeof(ColorDatabase),
+              "ColorDatabase::swapContents must swap every member");
+static_assert(std::is_trivially_copyable<ColorDatabaseGroups>::value,
+              "the group table swaps by copying, which cannot fail");
 
 // --- checks --------------------------------------------------------------------------------
 

@@ -56,6 +56,9 @@ class ColorDatabase {
   void clear();  // locked 11
   void copyDatabase(ColorDatabaseInterface* source);
   void mergeDatabase(ColorDatabaseInterface* source, const char* password);
+  // Exchanges the whole state with `other` (lock, flag, password, groups, items), member by
+  // member: constant time, and it cannot fail.
+  void swapContents(ColorDatabase& other) noexcept;
 
   // Unchecked access for loading and saving, which make their checks in their own order.
   // Locked with a password: raises 16 and changes nothing; otherwise leaves it unlocked.

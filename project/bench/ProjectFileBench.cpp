@@ -2,15 +2,24 @@
 // library saving and loading the same two databases as files of their own, in the same
 // temporary folder (also $TMPDIR, where the embedded databases pass). Each iteration times both,
 // alternating which goes first; the counters give milliseconds per run of each and
-// project_over_databases. The goal for a save: at most 1.5, the pass through the temporary file
-// costing a copy, not a second trip through the disk. Both sides flush what they save to the
-// disk; the project's temporary database files, in a scratch folder, are not flushed. A load
-// reads each database twice, first into database objects of its own (a load that fails leaves
-// the caller's databases as they were) and then into the caller's, which reuse their storage:
-// the goal is about 3 where freed memory is reused (MALLOC_MMAP_THRESHOLD_=200000000
-// MALLOC_TRIM_THRESHOLD_=1000000000); with glibc's defaults the fresh pages of the first read
-// add what the machine's page faults cost (seen: 8 to 19 on a virtual machine whose database
-// loads alone took 13 to 38 ms).
+// project_over_databases. Nothing is asserted.
+//
+// The goal for a save: at most 1.5, the pass through the temporary file costing a copy, not a
+// second trip through the disk. Both sides flush what they save to the disk; the project's
+// temporary database files, in a scratch folder, are not flushed.
+//
+// The goal for a load: at most 1.3 (the median over repetitions, both sides timed in the same
+// run, glibc's default allocator settings). A load reads each database once, into a database
+// object of its own, and swaps the contents into the caller's object once the whole file is
+// read (a load that fails leaves the caller's databases as they were). The contents swapped out
+// stay with the caller's object as its spare, which the next load reads into, so that loading
+// again touches memory the process already holds. The cost: a loaded snapshot keeps up to twice
+// its databases' item storage, about 30 MB more for each database of 32,767 items. Each side
+// loads into the same objects throughout, as an application loads into the snapshot it keeps;
+// the loads that make their storage (a snapshot's first two: its contents, then its spare; a
+// database object's first) come before the timing. What a load costs beyond the database
+// library's own is mostly the pipe that hands each database over, with its two threads taking
+// turns (seen: 1.38 to 1.41 on a shared virtual machine of 8 cores, 1.6 when it ran 19 jobs).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -108,19 +117,33 @@ void BM_SaveProject(benchmark::State& state) {
       });
 }
 
-void BM_LoadProject(benchmark::State& state) {
-  Fixture& f = fixture();
-  LogData loaded;
+// What each side loads into, kept across repetitions.
+struct LoadTargets {
+  LoadTargets() {
+    Fixture& f = fixture();
+    for (int load = 0; load < 2; ++load) project.loadProject(f.projectPath.c_str(), &snapshot);
+    measure->loadFromFile(f.measurePath.c_str());
+    reference->loadFromFile(f.referencePath.c_str());
+  }
+  ~LoadTargets() {
+    measure->destroy();
+    reference->destroy();
+  }
+  LogData snapshot;
+  KRX520InterfaceProject project;
   swatchbank::ColorDatabaseInterface* measure = swatchbank::createColorDatabase();
   swatchbank::ColorDatabaseInterface* reference = swatchbank::createColorDatabase();
+};
+
+void BM_LoadProject(benchmark::State& state) {
+  Fixture& f = fixture();
+  static LoadTargets targets;
   sideBySide(
-      state, [&] { f.project.loadProject(f.projectPath.c_str(), &loaded); },
+      state, [&] { targets.project.loadProject(f.projectPath.c_str(), &targets.snapshot); },
       [&] {
-        measure->loadFromFile(f.measurePath.c_str());
-        reference->loadFromFile(f.referencePath.c_str());
+        targets.measure->loadFromFile(f.measurePath.c_str());
+        targets.reference->loadFromFile(f.referencePath.c_str());
       });
-  measure->destroy();
-  reference->destroy();
 }
 
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);

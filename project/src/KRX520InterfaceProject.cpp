@@ -2,6 +2,10 @@
 
 #include "krx520_interface_project_lib/KRX520InterfaceProject.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "ProjectFileFormat.h"
@@ -9,7 +13,6 @@
 #include "krx520_interface_project_lib/ProjectLibException.h"
 #include "krx520_interface_project_lib/ProjectLibVersion.h"
 #include "platform/LittleEndian.h"
-#include "platform/ReadingFile.h"
 
 namespace krx520_interface_project_lib {
 
@@ -86,6 +89,26 @@ class OldLayoutReader {
 
 constexpr std::size_t kOldSkippedBytes = 2048;
 
+// The project at `path`, opened for reading, or nullptr when it can't be opened or is not a
+// regular file (a folder, a FIFO, a device, a socket). Deciding never waits: the path is opened
+// without blocking (a FIFO without a writer opens at once) and without making a terminal the
+// process's own, then told apart on that descriptor, which is all the load reads.
+std::FILE* openProjectFile(const char* path) {
+  if (path == nullptr) return nullptr;
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = nullptr;
+  struct stat info {};
+  if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+      file = fdopen(descriptor, "rb");
+    }
+  }
+  if (file == nullptr) close(descriptor);
+  return file;
+}
+
 // The load that readProjectDataOld reads into while its steps, which take no arguments, run
 // on this thread.
 thread_local SnapshotLoad* oldLayoutLoad = nullptr;
@@ -118,7 +141,7 @@ void KRX520InterfaceProject::saveProject(const char* path, const LogData* snapsh
 void KRX520InterfaceProject::loadProject(const char* path, LogData* snapshot) {
   projectPath = path != nullptr ? path : "";
   if (snapshot == nullptr) throw std::invalid_argument("No snapshot to load into");
-  file = krx_platform::openForReading(path, "rb");
+  file = openProjectFile(path);
   if (file == nullptr) throw ProjectLibException("Can't open project file for load!");
   logData = snapshot;
   try {
@@ -230,9 +253,10 @@ void KRX520InterfaceProject::readProjectDataOld() {
 }
 
 void KRX520InterfaceProject::readProjectData() {
-  std::fclose(file);
-  file = krx_platform::openForReading(projectPath.c_str(), "rb");
-  if (file == nullptr) throw ProjectLibException("Can't open project file for load!");
+  // From the start of the file the load opened: opening the path again could meet another file.
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    throw ProjectLibException("Can't open project file for load!");
+  }
   logData->loadFromFileBIN(file);
 }
 

@@ -1,11 +1,15 @@
 // The two readable views of a snapshot: the text dump (one line per key) and the console print.
-// Both write the character fields as they stand, but never past a field's end.
+// Neither writes past a character field's end. The dump writes the fields as they stand; the
+// print, bound for a terminal, escapes what could work it (platform/TerminalText.h).
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "ProjectFileFormat.h"
 #include "krx520_interface_project_lib/LogData.h"
 #include "krx520_interface_project_lib/ProjectLibVersion.h"
+#include "platform/TerminalText.h"
 
 namespace krx520_interface_project_lib {
 
@@ -42,6 +46,11 @@ void writeReals(const double (&values)[N], std::FILE* file) {
 }
 
 const char* yesNo(bool value) { return value ? "YES" : "NO"; }
+
+// A character field of the snapshot as the print shows it: up to its zero, escaped.
+std::string shown(const char* field, std::size_t size) {
+  return krx_platform::forTerminal(std::string_view(field, strnlen(field, size)));
+}
 
 }  // namespace
 
@@ -278,18 +287,16 @@ void LogData::print() const {
               static_cast<unsigned>(measureCurrentlyDisplayed));
   std::printf("Reference currently displaied: %u\n",
               static_cast<unsigned>(referenceCurrentlyDisplayed));
-  std::printf("Measure database file name: %.*s\n",
-              fieldLength(measureDatabaseFileName, kFileNameSize), measureDatabaseFileName);
-  std::printf("Reference database file name: %.*s\n",
-              fieldLength(referenceDatabaseFileName, kFileNameSize), referenceDatabaseFileName);
+  std::printf("Measure database file name: %s\n",
+              shown(measureDatabaseFileName, kFileNameSize).c_str());
+  std::printf("Reference database file name: %s\n",
+              shown(referenceDatabaseFileName, kFileNameSize).c_str());
   printLabelledColor("XYZ measure: ", xyzMeasure);
   printLabelledColor("XYZ measure sRGB: ", xyzMeasureSrgb);
-  std::printf("Measure color name: %.*s\n", fieldLength(measureColorName, kColorNameSize),
-              measureColorName);
+  std::printf("Measure color name: %s\n", shown(measureColorName, kColorNameSize).c_str());
   printLabelledColor("XYZ reference: ", xyzReference);
   printLabelledColor("XYZ reference sRGB: ", xyzReferenceSrgb);
-  std::printf("Reference color name: %.*s\n", fieldLength(referenceColorName, kColorNameSize),
-              referenceColorName);
+  std::printf("Reference color name: %s\n", shown(referenceColorName, kColorNameSize).c_str());
   std::printf("Measures for average:\n");
   for (const ColorXYZ& color : measuresForAverage) printLabelledColor("  ", color);
   for (int i = 0; i < 3; ++i) std::printf("Classes TH[%d]: %4.4f\n", i, distClassTh[i]);

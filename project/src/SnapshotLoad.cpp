@@ -4,6 +4,7 @@
 
 #include "swatchbank/ColorDatabaseException.h"
 #include "swatchbank/ColorDatabaseFactory.h"
+#include "swatchbank_internal/LoadedContents.h"
 
 namespace krx520_interface_project_lib {
 
@@ -19,7 +20,9 @@ SharedColorDatabase& databaseOf(LogData& snapshot, LogDataIndex index) {
 }  // namespace
 
 SnapshotLoad::SnapshotLoad(LogData& target)
-    : target_(target), copy_(target), read_{{REFERENCE_DATABASE, {}}, {MEASURE_DATABASE, {}}} {}
+    : target_(target),
+      copy_(target),
+      read_{{REFERENCE_DATABASE, false, {}}, {MEASURE_DATABASE, false, {}}} {}
 
 void SnapshotLoad::readDatabase(LogDataIndex index, std::FILE* file, std::uint32_t size) {
   std::size_t slot = 0;
@@ -33,13 +36,16 @@ void SnapshotLoad::readDatabase(LogDataIndex index, std::FILE* file, std::uint32
     }
     own = shareColorDatabase(swatchbank::createColorDatabase());
     read_[slot].index = index;
+    read_[slot].swapped = swatchbank::lendSpareStorage(caller, own.get());
     ++readCount_;
   }
-  readEmbeddedDatabase(own.get(), file, size, &read_[slot].bytes);
+  Database& read = read_[slot];
+  readEmbeddedDatabase(own.get(), file, size, read.swapped ? nullptr : &read.bytes);
 }
 
 void SnapshotLoad::commit() {
   for (std::size_t slot = 0; slot < readCount_; ++slot) {
+    if (read_[slot].swapped) continue;
     SharedColorDatabase& own = databaseOf(copy_, read_[slot].index);
     const SharedColorDatabase& caller = databaseOf(target_, read_[slot].index);
     // Loading the bytes again costs far less than copying the contents item by item.
@@ -48,6 +54,14 @@ void SnapshotLoad::commit() {
     } catch (...) {
       caller->copyDatabase(own.get());
     }
+    own = caller;
+  }
+  // From here on nothing can fail.
+  for (std::size_t slot = 0; slot < readCount_; ++slot) {
+    if (!read_[slot].swapped) continue;
+    SharedColorDatabase& own = databaseOf(copy_, read_[slot].index);
+    const SharedColorDatabase& caller = databaseOf(target_, read_[slot].index);
+    swatchbank::swapInLoadedContents(caller.get(), own.get());
     own = caller;
   }
   // Assigning a text may allocate: the selection's texts leave the copy first, so that the

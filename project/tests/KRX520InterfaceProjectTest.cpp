@@ -3,8 +3,14 @@
 
 #include "krx520_interface_project_lib/KRX520InterfaceProject.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -238,4 +244,81 @@ TEST(KRX520InterfaceProject, MissingForeignAndRefusedProjects) {
             thrownText([&] { project.saveProject(tmp.file("p.Kpj").c_str(), &saved); }));
   EXPECT_EQ(tmp.file("p.Kpj"), project.projectPath);
   EXPECT_EQ((std::set<std::string>{"foreign.kpj", "p.kpj", "old.kpj"}), tmp.entries());
+}
+
+// Only a regular file is a project: a folder, a FIFO (with or without a writer, whatever it
+// carries), a device and a socket are refused at once as a file that cannot be opened, and
+// the snapshot stays as it was.
+TEST(KRX520InterfaceProject, OnlyARegularFileIsLoaded) {
+  PrivateTmpdir tmp;
+  const std::string db = emptyDatabaseFile();
+  LogData saved;
+  saved.allMeasureCounter = 9;
+  saved.saveToFile(tmp.file("p.kpj").c_str());
+  const std::string recordLayout = tmp.read("p.kpj");
+  const std::string oldLayout = oldLayoutFile(1, 10, db, db);
+
+  const std::string fifo = tmp.file("fifo.kpj");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string socketPath = tmp.file("socket.kpj");
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_LE(0, listening);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(0, bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+
+  const struct {
+    const char* what;
+    std::string path;
+    const std::string* carried;  // what a writer holding the FIFO open has put into it
+  } cases[] = {
+      {"a folder", tmp.path(), nullptr},
+      {"a FIFO without a writer", fifo, nullptr},
+      {"a FIFO carrying a project", fifo, &recordLayout},
+      {"a FIFO carrying an old-layout project", fifo, &oldLayout},
+      {"a device", "/dev/null", nullptr},
+      {"a socket", socketPath, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The writer, when there is one: a reader of the test's own lets it open at once.
+    int keptOpen = -1;
+    std::atomic<int> writer{-1};
+    if (c.carried != nullptr) {
+      keptOpen = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_LE(0, keptOpen);
+      writer = open(fifo.c_str(), O_WRONLY);
+      ASSERT_LE(0, writer.load());
+      ASSERT_EQ(static_cast<ssize_t>(c.carried->size()),
+                write(writer, c.carried->data(), c.carried->size()));
+    }
+    const auto endWriter = [&writer] {
+      const int descriptor = writer.exchange(-1);
+      if (descriptor >= 0) close(descriptor);
+    };
+    KRX520InterfaceProject project;
+    LogData d;
+    d.allMeasureCounter = 5;
+    withoutWaiting(
+        [&] {
+          EXPECT_EQ("Can't open project file for load!",
+                    thrownText([&] { project.loadProject(c.path.c_str(), &d); }));
+        },
+        [&] {
+          // A reader waits for a writer, or a read for more bytes, which end here.
+          const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+          if (descriptor >= 0) close(descriptor);
+          endWriter();
+        });
+    endWriter();
+    if (keptOpen >= 0) close(keptOpen);
+    EXPECT_EQ(c.path, project.projectPath);
+    EXPECT_EQ(nullptr, project.file);
+    EXPECT_EQ(5u, d.allMeasureCounter);
+    EXPECT_EQ(-1, d.operationType);
+  }
+  close(listening);
+  EXPECT_EQ((std::set<std::string>{"p.kpj", "fifo.kpj", "socket.kpj"}), tmp.entries());
 }

@@ -295,3 +295,33 @@ TEST(LogDataText, PrintShowsFlagsAndNamesWithinTheirFields) {
   EXPECT_EQ("Measure currently displaied: 4000000000", print[42]);
   EXPECT_EQ("Reference color name: " + std::string(32, 'R'), print[51]);
 }
+
+// Texts from a snapshot reach the terminal escaped: a color name that would set the window's
+// title and clear the screen prints as text, a line end in a name keeps the print's lines, and
+// a name in an 8-bit code page shows its high byte as \xHH; tab and UTF-8 stay. The text dump
+// written to a file keeps every byte.
+TEST(LogDataText, PrintEscapesTheSnapshotsTextsTheDumpKeepsThem) {
+  LogData d = fixedSnapshot();
+  const std::string hostile = "\x1B]0;pwned\x07\x1B[2J";
+  std::strcpy(d.measureColorName, hostile.c_str());
+  std::strcpy(d.referenceColorName, "Ros\xE9 caf\xC3\xA9");  // Latin-1 e acute, then UTF-8
+  std::strcpy(d.measureDatabaseFileName, "a\nb\tc\x7F.cdb");
+  const std::string csi = "\xC2\x9B";  // the C1 control CSI in UTF-8
+  std::strcpy(d.referenceDatabaseFileName, (csi + "2J.cdb").c_str());
+  const std::vector<std::string> print = lines(printOf(d));
+  ASSERT_EQ(lines(printOf(fixedSnapshot())).size(), print.size());
+  EXPECT_EQ("Measure database file name: a\\x0Ab\tc\\x7F.cdb", print[44]);
+  EXPECT_EQ("Reference database file name: \\xC2\\x9B2J.cdb", print[45]);
+  EXPECT_EQ("Measure color name: \\x1B]0;pwned\\x07\\x1B[2J", print[48]);
+  EXPECT_EQ("Reference color name: Ros\\xE9 caf\xC3\xA9", print[51]);
+
+  PrivateTmpdir tmp;
+  d.saveToFile(tmp.file("dump.txt").c_str());
+  const std::vector<std::string> dump = lines(tmp.read("dump.txt"));
+  ASSERT_EQ(50u, dump.size());  // 49 lines, one of them cut in two by the name's line end
+  EXPECT_EQ("MEASURE_DATABASE_FILENAME a", dump[13]);
+  EXPECT_EQ("b\tc\x7F.cdb", dump[14]);
+  EXPECT_EQ("REFERENCE_DATABASE_FILENAME " + csi + "2J.cdb", dump[15]);
+  EXPECT_EQ("MEASURE_COLOR_NAME " + hostile, dump[18]);
+  EXPECT_EQ("REFERENCE_COLOR_NAME Ros\xE9 caf\xC3\xA9", dump[21]);
+}

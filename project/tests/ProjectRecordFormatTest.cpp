@@ -2,7 +2,9 @@
 // round trip of every field; the encodings; the reader's answers to unusual files; and the
 // file-level save and load.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "CountingDatabase.h"
 #include "ProjectTestSupport.h"
@@ -556,6 +559,44 @@ TEST(ProjectRecordFormat, FileNamesChooseTheForm) {
   d.allMeasureCounter = 5;
   d.loadFromFile(dump.c_str());
   EXPECT_EQ(5u, d.allMeasureCounter);
+}
+
+// A snapshot file may come through a FIFO (or a pipe): it is opened once, and its databases,
+// larger than the pipe holds, come through whole.
+TEST(ProjectRecordFormat, LoadFromFileReadsAFifo) {
+  PrivateTmpdir tmp;
+  const std::string project = readFile(savedProject(tmp, "p.kpj", 300));
+  const std::string fifo = tmp.file("fifo.kpj");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  std::thread writer([&fifo, &project] {
+    // A reader that stops early makes the writing fail with EPIPE, not end the process.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    if (descriptor < 0) return;
+    for (std::size_t written = 0; written < project.size();) {
+      const ssize_t piece = write(descriptor, project.data() + written, project.size() - written);
+      if (piece <= 0) break;
+      written += static_cast<std::size_t>(piece);
+    }
+    close(descriptor);
+  });
+  LogData d;
+  withoutWaiting([&] { EXPECT_EQ("", thrownText([&] { d.loadFromFile(fifo.c_str()); })); },
+                 [&fifo] {
+                   // A reader waiting for a writer, or a writer for a reader, goes on.
+                   for (const int mode : {O_WRONLY, O_RDONLY}) {
+                     const int descriptor = open(fifo.c_str(), mode | O_NONBLOCK);
+                     if (descriptor >= 0) close(descriptor);
+                   }
+                 });
+  writer.join();
+  EXPECT_EQ(17u, d.allMeasureCounter);
+  ASSERT_EQ(300u, d.measureDatabase->getTotItems());
+  EXPECT_STREQ("m 299", d.measureDatabase->getItem(299).name);
+  EXPECT_EQ((std::set<std::string>{"p.kpj", "fifo.kpj"}), tmp.entries());
 }
 
 TEST(ProjectRecordFormat, AFailedSaveKeepsThePreviousFile) {

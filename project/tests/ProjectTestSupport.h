@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "krx520_interface_project_lib/LogData.h"
@@ -134,6 +138,30 @@ std::string thrownText(Action&& action) {
     return e.what();
   }
   return "";
+}
+
+// Runs `action`, which must not wait for anything (a FIFO's writer, more bytes). Should it still
+// run after 30 s, `release` is called to end what it waits for, and the test fails: a fault
+// shows as a failure, not a hang, and no time is asserted.
+template <typename Action, typename Release>
+void withoutWaiting(Action&& action, Release&& release) {
+  std::promise<void> done;
+  std::atomic<bool> released{false};
+  std::thread watchdog([&release, &released, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return;
+    released = true;
+    release();
+  });
+  try {
+    action();
+  } catch (...) {
+    done.set_value();
+    watchdog.join();
+    throw;
+  }
+  done.set_value();
+  watchdog.join();
+  EXPECT_FALSE(released) << "it waited until the watchdog released it";
 }
 
 // A database of the real library holding `count` items named "<prefix> <i>".

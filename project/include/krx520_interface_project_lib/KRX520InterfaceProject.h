@@ -32,12 +32,16 @@ class KRX520_PROJECT_LIB_EXPORT KRX520InterfaceProject {
   // throws std::invalid_argument.
   void saveProject(const char* path, const LogData* logData);
   // Sets projectPath, then reads the project into `logData` and tags it
-  // OPERATION_UNDO_LOADED_PROJECT. Throws ProjectLibException "Can't open project file for
-  // load!" and "Not a valid project header" (a file without the whole 20-byte header); errors
-  // of the record reader (LogData::loadFromFileBIN) and of the databases pass on unchanged. The
-  // old layout has no optional parts: one that ends before its last field throws
-  // std::runtime_error "Incomplete read"; the fields it does not hold keep their values. A load
-  // that fails changes nothing in `logData` or its databases.
+  // OPERATION_UNDO_LOADED_PROJECT. The path is opened once, and the whole load reads that one
+  // file. Throws ProjectLibException "Can't open project file for load!" for a path that can't
+  // be opened or is not a regular file (a folder, a FIFO, a device, a socket: refused at once,
+  // without waiting for a writer) and "Not a valid project header" (a file without the whole
+  // 20-byte header); errors of the record reader (LogData::loadFromFileBIN) and of the
+  // databases pass on unchanged. The old layout has no optional parts: one that ends before its
+  // last field throws std::runtime_error "Incomplete read"; the fields it does not hold keep
+  // their values. A load that fails changes nothing in `logData` or its databases; one that
+  // succeeds gives the snapshot's database objects their contents as LogData::loadFromFileBIN
+  // does.
   void loadProject(const char* path, LogData* logData);
 
  private:

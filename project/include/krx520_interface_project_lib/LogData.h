@@ -213,9 +213,9 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // and of the databases pass through.
   void saveToFile(const char* path) const;
   // A binary snapshot or project file is read into this snapshot (loadFromFileBIN); a text
-  // dump is opened and closed, and nothing changes. Throws "Not a valid log file name" and
-  // "Can't open file for load", and what loadFromFileBIN throws; a load that fails changes
-  // nothing.
+  // dump is opened and closed, and nothing changes. The path is opened once and may name a pipe
+  // or a FIFO (whose opening waits for a writer). Throws "Not a valid log file name" and "Can't
+  // open file for load", and what loadFromFileBIN throws; a load that fails changes nothing.
   void loadFromFile(const char* path);
 
   // The record format at the file's position: magic, this library's version, then one record
@@ -228,11 +228,17 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // as whole: it can't be told from a file that holds fewer records. Throws "Not a valid project
   // header" for a file without the whole 20-byte header, "Invalid LogData code", and
   // std::runtime_error "Incomplete read" for a file that ends inside a record (an embedded
-  // database included); errors of the database library pass through. A load that fails changes
-  // nothing, neither the fields nor the databases. A load that succeeds gives this snapshot's
-  // database objects the loaded contents (so that every snapshot sharing them sees them); when
-  // the file holds a database whose object here is locked with a password, the load fails with
-  // the database library's "Wrong database password" before anything changes.
+  // database included); errors of the database library pass through. When the file holds a
+  // database whose object here is locked with a password, the load fails with the database
+  // library's "Wrong database password" before anything changes. A load that fails while reading
+  // changes nothing, neither the fields nor the databases. Once the whole file is read, this
+  // snapshot's database objects take the loaded contents in place, so that every snapshot
+  // sharing them sees them. An object of the database library's own takes them by a swap, which
+  // can't fail: a load into such objects can't stop half way. It keeps the item storage of its
+  // previous contents for the next load into it (up to twice the memory of its items). Any
+  // other object behind the interface is loaded again from the file's bytes (if that fails, it
+  // takes a copy with copyDatabase) before the swaps and the fields: should that fail as well,
+  // the load fails with the fields unchanged, and only such an object loaded before it changed.
   void loadFromFileBIN(std::FILE* file);
 
   // Text dump: 49 lines (the header, the version, one line per key). Throws what the version
@@ -240,7 +246,11 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   void saveToFileTXT(std::FILE* file) const;
   // Nothing reads a text dump back: does nothing.
   void loadFromFileTXT(std::FILE* file);
-  // Writes the snapshot to standard output.
+  // Writes the snapshot to standard output. The texts it shows from the snapshot (the database
+  // file names and the color names) go through the terminal escaping of the platform layer:
+  // control bytes, and bytes outside well-formed UTF-8, are shown as \xHH. Names in an 8-bit
+  // code page therefore show their high bytes as \xHH, which is intended: the print shows what
+  // the file holds, and no name can work the terminal. The text dump keeps every byte.
   void print() const;
 
   // The undo text of an operation type, constant text; "Undo last operation" for any value
