@@ -103,6 +103,12 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
   if (!serialPort->isOpen()) throw KRX520Exception(codes::DEVICE_NOT_CONNECTED);
   {
     std::lock_guard<std::mutex> response(responseMutex);
+    // Without a polling thread that takes replies (inside a connect attempt before it starts,
+    // inside a disconnect), the reply would stay on the line for the next connection to take as
+    // its own.
+    if (!(polling || polledByCaller) || stopPolling.load()) {
+      throw KRX520Exception(codes::REQUEST_TIMEOUT);
+    }
     // A reply handed over while no transaction waited answers an earlier request: taken now,
     // it would pass for this request's reply.
     responseReady = false;

@@ -7,7 +7,9 @@
 // shares.
 //
 // Callers may use one object from several threads: one transaction is in flight at a time, and
-// an operation made of several transactions is not atomic as a whole.
+// an operation made of several transactions is not atomic as a whole. A request goes out only
+// while the object's polling thread takes replies, so that no reply is left for a later
+// connection to take as its own.
 //
 // Replies are matched to their request by module only, as the device's protocol allows: a reply
 // that comes after its transaction gave up, once the next request of the same module is out,
@@ -58,9 +60,10 @@ class KRX520Device {
   // One register transaction: sends `reg` with `direction` as its byte 0 and answers the
   // reply's value. Throws KRX520Exception 17 (EEPROM byte above 255 of module 160 on firmware
   // before 1.2), 3 (port not open), 18 (request not sent whole), 6 (no reply within
-  // `timeoutMs`; always for a time-out of 0 or less, and at once without a polling thread),
-  // 15 (reply of another module), 14 (reply with a non-zero status); an exception of the port's
-  // write passes through. The object stays usable after each.
+  // `timeoutMs`, always for a time-out of 0 or less; at once and without sending anything while
+  // no polling thread takes replies, none running or the one running stopping), 15 (reply of
+  // another module), 14 (reply with a non-zero status); an exception of the port's write passes
+  // through. The object stays usable after each.
   int transact(CommunicationDirection direction, krx520_device_library::Register reg,
                int timeoutMs);
   int readRegister(krx520_device_library::Register reg, int timeoutMs);
@@ -165,13 +168,19 @@ class KRX520Device {
   // One polling step: when a whole frame has come within a polling period, reads it and deals
   // with it. Failures of the line end the step and are not passed on.
   void processIncoming();
+  // For tests and fuzzing on an in-memory line, never for a device: the caller runs the polling
+  // steps itself (from the line's write hook) in place of a polling thread, so transactions send
+  // their requests as if one took the replies. A reply that no step has handed over by the time
+  // the transaction looks for it ends the transaction with code 6 at once.
+  void setPolledByCaller(bool polled);
 
   // Starts the polling thread on the open port (nothing when it runs already), with no reply,
   // go-ahead or button frame of an earlier connection left; throws std::system_error when no
-  // thread can be started. A transaction needs it for its reply.
+  // thread can be started. A transaction needs it to send its request and for its reply.
   void startPollThread();
   // Stops and joins the polling thread (nothing when none runs); a transaction waiting for
-  // its reply ends with code 6. Not from the polling thread itself.
+  // its reply ends with code 6, and none sends a request from the moment the stop is asked.
+  // Not from the polling thread itself.
   void stopPollThread();
 
   SerialLink& port();
@@ -287,8 +296,8 @@ class KRX520Device {
   // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
   // before transactionMutex, never by the polling thread.
   std::mutex connectionMutex;
-  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames
-  // and polling.
+  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames,
+  // polling and polledByCaller.
   std::mutex responseMutex;
   std::condition_variable responseCv;
   // A reply is handed over in `reply` and not taken yet.
@@ -307,6 +316,8 @@ class KRX520Device {
   std::atomic<bool> stopPolling{false};
   // A polling thread runs and may still hand a reply over.
   bool polling = false;
+  // The caller runs the polling steps (tests on an in-memory line).
+  bool polledByCaller = false;
   // The last request is a page write whose go-ahead has not come yet: only then is a page frame
   // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
   // late.

@@ -97,6 +97,11 @@ void KRX520Device::pollingEnded() {
 
 void KRX520Device::processIncoming() { pollStep(); }
 
+void KRX520Device::setPolledByCaller(bool polled) {
+  std::lock_guard<std::mutex> lock(responseMutex);
+  polledByCaller = polled;
+}
+
 bool KRX520Device::pollStep() {
   std::lock_guard<std::mutex> reading(serialReadMutex);
   try {

@@ -10,8 +10,11 @@
 // the port can't be opened or closed. Time-outs are in milliseconds.
 //
 // Threads. The object may be used from several threads, one transaction at a time; an operation
-// made of several transactions is not atomic as a whole. A connect or disconnect waits for one
-// that another thread has under way. destroy() frees everything the object's operations use:
+// made of several transactions is not atomic as a whole. A request is sent only while the object
+// reads the device's replies: a transaction made while a connect or a disconnect has the port
+// open but doesn't read it ends at once with code 6 and sends nothing, so that no reply is left
+// for the next connection to take as its own. A connect or disconnect waits for one that another
+// thread has under way. destroy() frees everything the object's operations use:
 // as with any C++ object, the caller ends every other thread's use of the object before it calls
 // destroy(). disconnect() ends the transactions that other threads have waiting for a reply
 // (code 6); it does not end a waitButtonEvent under way, which needs no connection and ends at

@@ -18,7 +18,7 @@ enum ErrorCode : int {
   DEVICE_NOT_CONNECTED = 3,  // a register transaction on a closed port
   THREAD_TIMEOUT = 4,        // kept in the vocabulary; never reaches a caller
   MAX_TIME_IS_255 = 5,
-  REQUEST_TIMEOUT = 6,           // no reply within the time-out, or disconnect ended the wait
+  REQUEST_TIMEOUT = 6,  // no reply in time, or none can come (KRX520DeviceInterface.h, Threads)
   UNCLAIMED_DATA_ON_SERIAL = 7,  // kept in the vocabulary; nothing raises it
   RESOURCE_BUSY = 8,             // connect on an object that is connected already
   UNATTENDED_FIRST_UP = 9,       // waitButtonEvent
