@@ -197,8 +197,9 @@ class KRX520Device {
   // ends in no digit after them. Prints "Available ports:", each candidate and each attempt on
   // standard output. Throws KRX520Exception 8 on an object that is connected already (before
   // anything is printed; the connection stays as it was), and 2 when no candidate yields a
-  // device. Every failed attempt leaves no polling thread and the port closed. A connect or
-  // disconnect of another thread waits for this one to end, and this one for it.
+  // device or a disconnect of another thread (or the object's end) stopped the connect. Every
+  // failed attempt leaves no polling thread and the port closed. A second connect of another
+  // thread waits for this one to end (and then throws 8 if this one connected).
   void connect(const std::string& port, int serialNumber);
   // connect(port, 0).
   void connectToPort(const std::string& port);
@@ -208,8 +209,11 @@ class KRX520Device {
   bool isConnected() noexcept;
   // Stops the polling thread, closes the port and forgets the firmware version; does nothing
   // when no polling thread runs. The port name and the block size stay. An exception of the
-  // port's close passes on. Waits for a connect or disconnect of another thread to end first.
-  // Not from the polling thread itself.
+  // port's close passes on. A connect that another thread has under way is stopped, not waited
+  // behind: it tries no further port, the polling thread of its attempt stops (every
+  // transaction waiting for a reply ends with code 6, the connect's own among them) and it ends
+  // with code 2; the disconnect returns once it has ended, the object disconnected. A disconnect
+  // of another thread is waited for. Not from the polling thread itself.
   void disconnect();
   // The port of the last successful connect; empty before one and after a connect that found
   // no device.
@@ -285,6 +289,15 @@ class KRX520Device {
   bool tryPort(const std::string& name, int serialNumber);
   void abandonAttempt();
   void setPortName(const std::string& name);
+  // Starts an attempt's polling thread unless the connect was asked to stop; false when it was.
+  bool startAttemptPolling();
+  bool connectStopped();
+  // Ends the connect under way: connected on `port` unless it was asked to stop meanwhile, in
+  // which case the attempt is abandoned; null when no port yielded a device. Answers whether the
+  // object is connected.
+  bool endConnect(const std::string* port);
+  // Asks the connect under way, if any, to stop; connectionMutex held.
+  void stopConnectUnderWay();
 
   // Takes the oldest frame of `button` that this object received and no wait took yet, into
   // `value`; without one, resets the event and answers false.
@@ -293,9 +306,16 @@ class KRX520Device {
   // came within it, false when the period passed without one.
   bool buttonFrameWithin(int button, std::uint32_t& value);
 
-  // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
-  // before transactionMutex, never by the polling thread.
+  // Guards connectUnderWay and connectStopAsked. Held for the whole of a disconnect, and by a
+  // connect while it starts or ends, or starts an attempt's polling thread, but never while a
+  // transaction runs: a disconnect stops a connect instead of waiting behind the transaction the
+  // connect waits for. Taken before responseMutex and firmwareMutex, never by the polling thread.
   std::mutex connectionMutex;
+  // Signalled when a connect ends.
+  std::condition_variable connectionCv;
+  bool connectUnderWay = false;
+  // The connect under way tries no further port and ends with code 2.
+  bool connectStopAsked = false;
   // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames,
   // polling and polledByCaller.
   std::mutex responseMutex;

@@ -13,12 +13,14 @@
 // made of several transactions is not atomic as a whole. A request is sent only while the object
 // reads the device's replies: a transaction made while a connect or a disconnect has the port
 // open but doesn't read it ends at once with code 6 and sends nothing, so that no reply is left
-// for the next connection to take as its own. A connect or disconnect waits for one that another
-// thread has under way. destroy() frees everything the object's operations use:
-// as with any C++ object, the caller ends every other thread's use of the object before it calls
-// destroy(). disconnect() ends the transactions that other threads have waiting for a reply
-// (code 6); it does not end a waitButtonEvent under way, which needs no connection and ends at
-// its time-out.
+// for the next connection to take as its own.
+// disconnect() ends the transactions that other threads have waiting for a reply (code 6), and a
+// connect that another thread has under way: that connect tries no further port and ends with
+// code 2, and the disconnect returns once it has ended, the object disconnected. Two connects, or
+// two disconnects, wait for each other: the second connect then throws 8 if the first connected.
+// destroy() frees everything the object's operations use: as with any C++ object, the caller ends
+// every other thread's use of the object before it calls destroy(). A disconnect does not end a
+// waitButtonEvent under way, which needs no connection and ends at its time-out.
 //
 // What the device's protocol leaves as it is, and callers should know:
 // - A reply is matched to its request by module only, not by address or direction: a reply that
@@ -69,11 +71,13 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // Connection. connectToPort connects on the port named, or, for an empty name, on the first
   // present port whose device answers; connectBySerialNumber on the first present port whose
   // device answers with that serial number (any device for 0). Both print the ports they try on
-  // standard output and throw 2 when no device is found, 8 when already connected.
+  // standard output and throw 2 when no device is found or a disconnect of another thread ended
+  // them, 8 when already connected.
   virtual void connectToPort(std::string port) = 0;
   virtual void connectBySerialNumber(int serialNumber) = 0;
   // Does nothing when not connected. Transactions of other threads waiting for a reply end with
-  // code 6; a waitButtonEvent goes on to its time-out.
+  // code 6, and a connect of another thread under way with code 2; a waitButtonEvent goes on to
+  // its time-out.
   virtual void disconnect() = 0;
   // Whether the device answers now; never throws.
   virtual bool isConnected() = 0;

@@ -14,7 +14,7 @@ namespace KRX520Exceptions {
 enum ErrorCode : int {
   GENERAL_FAILURE = 0,  // the version query; a stored target set that doesn't hold together
   NOT_A_VALID_PARAMETER = 1,
-  NO_DEVICE_FOUND = 2,       // connect
+  NO_DEVICE_FOUND = 2,       // connect: no device, or stopped by a disconnect
   DEVICE_NOT_CONNECTED = 3,  // a register transaction on a closed port
   THREAD_TIMEOUT = 4,        // kept in the vocabulary; never reaches a caller
   MAX_TIME_IS_255 = 5,
