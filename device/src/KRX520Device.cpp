@@ -101,6 +101,7 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
                                 std::uint8_t* pageRead) {
   std::lock_guard<std::mutex> transaction(transactionMutex);
   if (!serialPort->isOpen()) throw KRX520Exception(codes::DEVICE_NOT_CONNECTED);
+  unsigned pollingRun = 0;
   {
     std::lock_guard<std::mutex> response(responseMutex);
     // Without a polling thread that takes replies (inside a connect attempt before it starts,
@@ -109,6 +110,7 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
     if (!(polling || polledByCaller) || stopPolling.load()) {
       throw KRX520Exception(codes::REQUEST_TIMEOUT);
     }
+    pollingRun = pollingEnds;
     // A reply handed over while no transaction waited answers an earlier request: taken now,
     // it would pass for this request's reply.
     responseReady = false;
@@ -140,9 +142,13 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
   if (timeoutMs <= 0) throw KRX520Exception(codes::REQUEST_TIMEOUT);
   std::unique_lock<std::mutex> response(responseMutex);
   // The predicate is looked at once more when the time runs out, so a reply handed over at that
-  // very moment is taken.
+  // very moment is taken. Only the polling thread that was running when the request went out
+  // can hand its reply over: once it has ended, the wait ends, even if a reconnect has started
+  // another one before this thread looked.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  responseCv.wait_until(response, deadline, [this] { return responseReady || !polling; });
+  responseCv.wait_until(response, deadline, [this, pollingRun] {
+    return responseReady || !polling || pollingEnds != pollingRun;
+  });
   if (!responseReady) throw KRX520Exception(codes::REQUEST_TIMEOUT);
   responseReady = false;
   const Register answer = reply;

@@ -317,7 +317,7 @@ class KRX520Device {
   // The connect under way tries no further port and ends with code 2.
   bool connectStopAsked = false;
   // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames,
-  // polling and polledByCaller.
+  // polling, pollingEnds and polledByCaller.
   std::mutex responseMutex;
   std::condition_variable responseCv;
   // A reply is handed over in `reply` and not taken yet.
@@ -336,6 +336,8 @@ class KRX520Device {
   std::atomic<bool> stopPolling{false};
   // A polling thread runs and may still hand a reply over.
   bool polling = false;
+  // Counts the polling threads that have ended.
+  unsigned pollingEnds = 0;
   // The caller runs the polling steps (tests on an in-memory line).
   bool polledByCaller = false;
   // The last request is a page write whose go-ahead has not come yet: only then is a page frame

@@ -90,6 +90,7 @@ void KRX520Device::pollingEnded() {
   {
     std::lock_guard<std::mutex> lock(responseMutex);
     polling = false;
+    ++pollingEnds;
   }
   // A transaction still waiting can get no reply any more.
   responseCv.notify_all();

@@ -196,6 +196,32 @@ TEST_F(CallsInFlight, ADisconnectEndsAConnectStuckBehindAnotherThreadsTransactio
   device->destroy();
 }
 
+// A transaction waiting for a reply that never comes ends when its connection's polling thread
+// does, even when a reconnect starts the next one at once: it doesn't go on waiting, holding the
+// transaction lock, on the next connection, whose handshake would wait behind it.
+TEST_F(CallsInFlight, AReconnectEndsATransactionOfTheConnectionBefore) {
+  constexpr int kRounds = 50;
+  Watchdog watchdog("reconnects during a transaction never answered", std::chrono::seconds(120));
+  EmulatedDevice emulator;
+  emulator.injectFault(Fault::noReply().on(1, kUnanswered).times(Fault::kEvery));
+  KRX520DeviceInterface* device = newDevice();
+  device->connectToPort(emulator.portName());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    emulator.clearRequests();
+    std::atomic<int> code{-2};
+    std::thread waiting([&] {
+      code = codeOf([&] { device->readRegister(Register(1, kUnanswered, 0), kForever); });
+    });
+    ASSERT_TRUE(emulator.waitForRequests(1, std::chrono::milliseconds(5000)));
+    device->disconnect();
+    EXPECT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
+    waiting.join();
+    EXPECT_EQ(codes::REQUEST_TIMEOUT, code.load());
+  }
+  device->destroy();
+}
+
 // No request goes out while no polling thread takes replies (inside a connect before its
 // thread starts, inside a disconnect), so none leaves a reply for the next connection's
 // handshake: every reconnect finds the device, and every answer the other thread gets is right.
