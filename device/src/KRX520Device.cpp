@@ -107,7 +107,7 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
     // Without a polling thread that takes replies (inside a connect attempt before it starts,
     // inside a disconnect), the reply would stay on the line for the next connection to take as
     // its own.
-    if (!(polling || polledByCaller) || stopPolling.load()) {
+    if (!(polling || polledByCaller) || stopPolling.load() || ending.load()) {
       throw KRX520Exception(codes::REQUEST_TIMEOUT);
     }
     pollingRun = pollingEnds;
@@ -147,7 +147,7 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
   // another one before this thread looked.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   responseCv.wait_until(response, deadline, [this, pollingRun] {
-    return responseReady || !polling || pollingEnds != pollingRun;
+    return responseReady || !polling || pollingEnds != pollingRun || ending.load();
   });
   if (!responseReady) throw KRX520Exception(codes::REQUEST_TIMEOUT);
   responseReady = false;
@@ -259,6 +259,35 @@ void KRX520Device::readEEPROM(void* buffer, unsigned size, int address) {
     const EEPROMBlock page = readEEPROMBlock(addressPlus(address, offset), kBulkPageTimeoutMs);
     std::memcpy(out + offset, page.data, static_cast<std::size_t>(blockSize));
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls in flight and the object's end
+
+KRX520Device::CallInFlight::CallInFlight(KRX520Device& device) : device_(device) {
+  std::lock_guard<std::mutex> lock(device_.callsMutex);
+  ++device_.callsInFlight;
+}
+
+KRX520Device::CallInFlight::~CallInFlight() {
+  // Signalled under the lock: endCalls() can't see the count at zero, and the object be deleted,
+  // before this call has let go of it.
+  std::lock_guard<std::mutex> lock(device_.callsMutex);
+  if (--device_.callsInFlight == 0) device_.callsLeft.notify_all();
+}
+
+void KRX520Device::endCalls() {
+  {
+    std::lock_guard<std::mutex> lock(responseMutex);
+    ending.store(true);
+  }
+  responseCv.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(connectionMutex);
+    stopConnectUnderWay();
+  }
+  std::unique_lock<std::mutex> lock(callsMutex);
+  callsLeft.wait(lock, [this] { return callsInFlight == 0; });
 }
 
 // ---------------------------------------------------------------------------------------------

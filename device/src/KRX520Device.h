@@ -61,9 +61,9 @@ class KRX520Device {
   // reply's value. Throws KRX520Exception 17 (EEPROM byte above 255 of module 160 on firmware
   // before 1.2), 3 (port not open), 18 (request not sent whole), 6 (no reply within
   // `timeoutMs`, always for a time-out of 0 or less; at once and without sending anything while
-  // no polling thread takes replies, none running or the one running stopping), 15 (reply of
-  // another module), 14 (reply with a non-zero status); an exception of the port's write passes
-  // through. The object stays usable after each.
+  // no polling thread takes replies, none running or the one running stopping, and once the
+  // object is ending), 15 (reply of another module), 14 (reply with a non-zero status); an
+  // exception of the port's write passes through. The object stays usable after each.
   int transact(CommunicationDirection direction, krx520_device_library::Register reg,
                int timeoutMs);
   int readRegister(krx520_device_library::Register reg, int timeoutMs);
@@ -255,6 +255,29 @@ class KRX520Device {
   // stay made.
   void initializeDevice(krx520_device_library::DeviceInitializationParameters parameters);
 
+  // ---- Calls in flight and the object's end --------------------------------------------------
+
+  // One call of the device interface, counted in while it lives, so that endCalls() knows when
+  // no call is left inside the object.
+  class CallInFlight {
+   public:
+    explicit CallInFlight(KRX520Device& device);
+    ~CallInFlight();
+    CallInFlight(const CallInFlight&) = delete;
+    CallInFlight& operator=(const CallInFlight&) = delete;
+
+   private:
+    KRX520Device& device_;
+  };
+  // Ends the calls that other threads have inside the object and returns once none is left: a
+  // transaction waiting for its reply ends with code 6, one still to send its request with code
+  // 6 without sending it, a button wait with code 13 within a period of 200 ms (without setting
+  // the shared event, which would wake every waiter of every object and process), a connect as
+  // a disconnect stops it (code 2). Transactions, button waits and connects begun from then on
+  // end the same way. Called by destroy() before it deletes the object; the polling thread and
+  // the port are the destructor's.
+  void endCalls();
+
  private:
   friend void pollLoop(KRX520Device* device);
 
@@ -361,6 +384,14 @@ class KRX520Device {
   mutable std::mutex portNameMutex;
   std::string portName;
   std::atomic<std::int32_t> eepromBlockSize{16};
+  // Guards callsInFlight; the last call out signals callsLeft under it, so that the object may be
+  // deleted as soon as endCalls() sees no call left.
+  std::mutex callsMutex;
+  std::condition_variable callsLeft;
+  int callsInFlight = 0;
+  // endCalls() has begun: set under responseMutex, so that a transaction's look at it before it
+  // sends and its wait for the reply see it.
+  std::atomic<bool> ending{false};
 };
 
 }  // namespace KRX520DeviceMain

@@ -81,7 +81,8 @@ void KRX520Device::connect(const std::string& port, int serialNumber) {
       throw KRX520Exception(codes::RESOURCE_BUSY);
     }
     connectUnderWay = true;
-    connectStopAsked = false;
+    // A connect that waited for another one while the object began to end stops as well.
+    connectStopAsked = ending.load();
   }
   const std::string* found = nullptr;
   try {

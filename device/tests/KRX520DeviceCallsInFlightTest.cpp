@@ -1,8 +1,12 @@
-// Calls that other threads have inside a device object when it is disconnected or reconnected,
-// driven through the library's interface against the emulated device: a disconnect ends a
-// connect stuck behind another thread's transaction, and reconnects while another thread makes
-// transactions all find the device. Every case runs under a watchdog that ends the program,
-// naming the case, instead of letting it stall.
+// Calls that other threads have inside a device object when it is disconnected, reconnected or
+// destroyed, driven through the library's interface against the emulated device: a disconnect
+// ends a connect stuck behind another thread's transaction, destroy() ends every kind of call in
+// flight, a reconnect ends a transaction of the connection before, and reconnects while another
+// thread makes transactions all find the device. Every case runs under a watchdog that ends the
+// program, naming the case, instead of letting it stall.
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -10,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,8 +41,9 @@ namespace codes = KRX520Exceptions;
 
 // The largest time-out a transaction takes: in effect none.
 constexpr int kForever = INT_MAX;
-// A control register that the tests' devices never answer.
+// A control register that the tests' devices never answer, and one they do.
 constexpr std::uint16_t kUnanswered = 20;
+constexpr std::uint16_t kAnswered = 21;
 // The control register of the block size, the last request of a connect.
 constexpr std::uint16_t kBlockSizeRegister = 40;
 
@@ -69,6 +77,47 @@ class Watchdog {
   std::thread thread_;
 };
 
+pid_t threadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// The futex word and operation that thread `tid` of this process sleeps on, from the system's
+// view of the call it is in; nothing when it is in no futex call.
+std::optional<std::pair<unsigned long, unsigned long>> futexWaitOf(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  std::string word, operation;
+  in >> number >> word >> operation;
+  if (!in || number != SYS_futex) return std::nullopt;
+  return std::make_pair(std::stoul(word, nullptr, 16), std::stoul(operation, nullptr, 16));
+}
+
+// The futex operations of the waits the tests look for: the shared button event's (a plain
+// wait, the word shared between processes) and a lock's within the process (a private wait).
+constexpr unsigned long kSharedWait = 0;     // FUTEX_WAIT
+constexpr unsigned long kPrivateWait = 128;  // FUTEX_WAIT | FUTEX_PRIVATE_FLAG
+
+// Waits until thread `tid` sleeps in a futex wait of `operation`, on one word at 20 looks in a
+// row a millisecond apart, so that a lock taken for a moment on the way into a call is not taken
+// for the call's own wait; false after 5 s.
+bool sleepsIn(pid_t tid, unsigned long operation) {
+  int inARow = 0;
+  unsigned long word = 0;
+  return eventually([&] {
+    const auto wait = futexWaitOf(tid);
+    if (!wait || wait->second != operation || (inARow > 0 && wait->first != word)) {
+      inARow = 0;
+      return false;
+    }
+    word = wait->first;
+    return ++inARow >= 20;
+  });
+}
+
+// Whether the system shows the system call a thread of this process is in.
+bool seesThreadsSyscalls() {
+  return static_cast<bool>(
+      std::ifstream("/proc/self/task/" + std::to_string(threadId()) + "/syscall"));
+}
+
 class CallsInFlight : public ::testing::Test {
  protected:
   CallsInFlight() { useOwnButtonEvent(); }
@@ -87,6 +136,14 @@ class CallsInFlight : public ::testing::Test {
   }
 
   KRX520DeviceInterface* newDevice() { return krx520_device_library::createKRX520Device(); }
+
+  // Whether another object connects on `emulator`'s port: the objects before it let it go.
+  bool portLetGo(const EmulatedDevice& emulator) {
+    KRX520DeviceInterface* another = newDevice();
+    const bool connected = codeOf([&] { another->connectToPort(emulator.portName()); }) == -1;
+    another->destroy();
+    return connected;
+  }
 
   krx_testing::TemporaryFolder folder;
 };
@@ -166,34 +223,111 @@ class StuckConnect {
   std::atomic<int> transactionCode_{-2};
 };
 
-// The disconnect ends the other thread's transaction (code 6) and the connect (code 2): no
-// further port is tried, no request of the connect goes out after the stop, and the object is
-// disconnected and connects again as ever.
-TEST_F(CallsInFlight, ADisconnectEndsAConnectStuckBehindAnotherThreadsTransaction) {
-  Watchdog watchdog("a disconnect during a stuck connect", std::chrono::seconds(120));
-  EmulatedDevice emulator, next;
-  listPorts({&emulator, &next});
-  KRX520DeviceInterface* device = newDevice();
-  {
+// A connect stuck behind another thread's transaction on the first of two present ports, and
+// what ends it.
+class EndingAStuckConnect : public CallsInFlight {
+ protected:
+  EndingAStuckConnect() { listPorts({&emulator, &next}); }
+
+  // Ends the stuck connect with `end`: the connect ends with code 2, the transaction with 6, no
+  // request goes out after the end and the next port is never tried.
+  void endWith(const std::function<void()>& end) {
     StuckConnect connect(device, emulator);
     ASSERT_TRUE(connect.stuck()) << "the connect never waited behind the other transaction";
     connect.stopTransacting();
-    device->disconnect();
+    end();
     connect.join();
     EXPECT_EQ(codes::NO_DEVICE_FOUND, connect.connectCode());
     EXPECT_EQ(codes::REQUEST_TIMEOUT, connect.transactionCode());
+    const auto log = emulator.requests();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(kUnanswered, log.back().frame.address) << "nothing was sent after the end";
+    EXPECT_TRUE(next.requests().empty()) << "no further port was tried";
   }
-  const auto log = emulator.requests();
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(kUnanswered, log.back().frame.address) << "nothing was sent after the stop";
-  EXPECT_TRUE(next.requests().empty()) << "no further port was tried";
+
+  EmulatedDevice emulator, next;
+  KRX520DeviceInterface* device = newDevice();
+};
+
+// The object is disconnected, and connects again as ever.
+TEST_F(EndingAStuckConnect, ByADisconnect) {
+  Watchdog watchdog("a disconnect during a stuck connect", std::chrono::seconds(120));
+  endWith([&] { device->disconnect(); });
   EXPECT_FALSE(device->isConnected());
   EXPECT_EQ("", device->getPortName());
-
   emulator.clearFaults();
   EXPECT_EQ(-1, codeOf([&] { device->connectToPort(""); }));
   EXPECT_EQ(520001, device->getSerialNumber());
   device->destroy();
+}
+
+// The object is gone, its port let go.
+TEST_F(EndingAStuckConnect, ByDestroy) {
+  Watchdog watchdog("destroy during a stuck connect", std::chrono::seconds(120));
+  endWith([&] { device->destroy(); });
+  EXPECT_TRUE(portLetGo(emulator));
+}
+
+// A transaction waiting for a reply that never comes, and one waiting behind it to send its
+// request: both end with 6, and the second request is never sent.
+TEST_F(CallsInFlight, DestroyEndsTransactionsWaitingForAReplyOrToSend) {
+  if (!seesThreadsSyscalls()) GTEST_SKIP() << "the system doesn't show a thread's system call";
+  Watchdog watchdog("destroy during transactions", std::chrono::seconds(60));
+  EmulatedDevice emulator;
+  emulator.injectFault(Fault::noReply().on(1, kUnanswered).times(Fault::kEvery));
+  KRX520DeviceInterface* device = newDevice();
+  device->connectToPort(emulator.portName());
+  emulator.clearRequests();
+
+  std::atomic<int> waitingCode{-2}, sendingCode{-2};
+  std::thread waiting([&] {
+    waitingCode = codeOf([&] { device->readRegister(Register(1, kUnanswered, 0), kForever); });
+  });
+  ASSERT_TRUE(emulator.waitForRequests(1, std::chrono::milliseconds(5000)));
+  std::atomic<pid_t> sender{0};
+  std::thread sending([&] {
+    sender = threadId();
+    sendingCode = codeOf([&] { device->readRegister(Register(1, kAnswered, 0), kForever); });
+  });
+  ASSERT_TRUE(eventually([&] { return sender.load() != 0; }));
+  // Asleep at the transaction lock.
+  EXPECT_TRUE(sleepsIn(sender.load(), kPrivateWait));
+
+  device->destroy();
+  waiting.join();
+  sending.join();
+  EXPECT_EQ(codes::REQUEST_TIMEOUT, waitingCode.load());
+  EXPECT_EQ(codes::REQUEST_TIMEOUT, sendingCode.load());
+  const auto log = emulator.requests();
+  ASSERT_EQ(1u, log.size()) << "the second request was never sent";
+  EXPECT_EQ(kUnanswered, log[0].frame.address);
+  EXPECT_TRUE(portLetGo(emulator));
+}
+
+// A button wait with no time-out to speak of ends with 13 (its wait is looked at every period),
+// on a connected object and on one that never connected.
+TEST_F(CallsInFlight, DestroyEndsAButtonWait) {
+  if (!seesThreadsSyscalls()) GTEST_SKIP() << "the system doesn't show a thread's system call";
+  Watchdog watchdog("destroy during a button wait", std::chrono::seconds(60));
+  EmulatedDevice emulator;
+  for (const bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "connected" : "never connected");
+    KRX520DeviceInterface* device = newDevice();
+    if (connected) device->connectToPort(emulator.portName());
+    std::atomic<pid_t> waiter{0};
+    std::atomic<int> code{-2};
+    std::thread waiting([&] {
+      waiter = threadId();
+      code = codeOf([&] { device->waitButtonEvent(1, UINT_MAX); });
+    });
+    ASSERT_TRUE(eventually([&] { return waiter.load() != 0; }));
+    // Asleep on the shared button event.
+    EXPECT_TRUE(sleepsIn(waiter.load(), kSharedWait));
+    device->destroy();
+    waiting.join();
+    EXPECT_EQ(codes::BUTTON_EVENT_TIMEOUT, code.load());
+  }
+  EXPECT_TRUE(portLetGo(emulator));
 }
 
 // A transaction waiting for a reply that never comes ends when its connection's polling thread

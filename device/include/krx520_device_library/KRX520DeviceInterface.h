@@ -18,9 +18,16 @@
 // connect that another thread has under way: that connect tries no further port and ends with
 // code 2, and the disconnect returns once it has ended, the object disconnected. Two connects, or
 // two disconnects, wait for each other: the second connect then throws 8 if the first connected.
-// destroy() frees everything the object's operations use: as with any C++ object, the caller ends
-// every other thread's use of the object before it calls destroy(). A disconnect does not end a
-// waitButtonEvent under way, which needs no connection and ends at its time-out.
+// A disconnect does not end a waitButtonEvent under way, which needs no connection.
+//
+// destroy() may be called while other threads are inside calls of the object: it ends them, waits
+// until none is left, then frees the object, within about a second. A transaction waiting for its
+// reply, or still to send its request, ends with code 6 (KRX520Exceptions::REQUEST_TIMEOUT)
+// without sending it; a waitButtonEvent with code 13 (BUTTON_EVENT_TIMEOUT) within a period of
+// 200 ms; a connect with code 2 (NO_DEVICE_FOUND), as a disconnect ends it. A call that is not
+// ordered before destroy() (one begun on another thread after destroy() began, or any call after
+// it returned) is the caller's fault, and a thread whose call ended during destroy() must not
+// call the object again: the object is gone.
 //
 // What the device's protocol leaves as it is, and callers should know:
 // - A reply is matched to its request by module only, not by address or direction: a reply that
@@ -64,8 +71,9 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // The order of these operations is the library's binary interface with outside callers:
   // never reorder, insert or remove one.
 
-  // Disconnects and frees the object, in any state; the pointer is invalid afterwards. No other
-  // thread may be inside an operation of the object, a waitButtonEvent included.
+  // Disconnects and frees the object, in any state; the pointer is invalid afterwards. Calls that
+  // other threads have inside the object are ended first (see Threads above); a call not ordered
+  // before destroy(), or one after a call ended by it, is the caller's fault.
   virtual void destroy() = 0;
 
   // Connection. connectToPort connects on the port named, or, for an empty name, on the first
