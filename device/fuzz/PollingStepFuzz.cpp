@@ -78,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto owned = std::make_unique<MemoryLine>();
   MemoryLine* line = owned.get();
   KRX520Device device(std::move(owned));
+  // The steps run from the line's write hook, in place of a polling thread.
+  device.setPolledByCaller(true);
   device.setEEPROMBlockSize(kBlockSizes[data[0] % (sizeof kBlockSizes / sizeof kBlockSizes[0])]);
   std::size_t next = 0;
   line->onWrite = [&](const std::uint8_t*, std::size_t written) {

@@ -101,8 +101,16 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
                                 std::uint8_t* pageRead) {
   std::lock_guard<std::mutex> transaction(transactionMutex);
   if (!serialPort->isOpen()) throw KRX520Exception(codes::DEVICE_NOT_CONNECTED);
+  unsigned pollingRun = 0;
   {
     std::lock_guard<std::mutex> response(responseMutex);
+    // Without a polling thread that takes replies (inside a connect attempt before it starts,
+    // inside a disconnect), the reply would stay on the line for the next connection to take as
+    // its own.
+    if (!(polling || polledByCaller) || stopPolling.load() || ending.load()) {
+      throw KRX520Exception(codes::REQUEST_TIMEOUT);
+    }
+    pollingRun = pollingEnds;
     // A reply handed over while no transaction waited answers an earlier request: taken now,
     // it would pass for this request's reply.
     responseReady = false;
@@ -134,9 +142,13 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
   if (timeoutMs <= 0) throw KRX520Exception(codes::REQUEST_TIMEOUT);
   std::unique_lock<std::mutex> response(responseMutex);
   // The predicate is looked at once more when the time runs out, so a reply handed over at that
-  // very moment is taken.
+  // very moment is taken. Only the polling thread that was running when the request went out
+  // can hand its reply over: once it has ended, the wait ends, even if a reconnect has started
+  // another one before this thread looked.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  responseCv.wait_until(response, deadline, [this] { return responseReady || !polling; });
+  responseCv.wait_until(response, deadline, [this, pollingRun] {
+    return responseReady || !polling || pollingEnds != pollingRun || ending.load();
+  });
   if (!responseReady) throw KRX520Exception(codes::REQUEST_TIMEOUT);
   responseReady = false;
   const Register answer = reply;
@@ -251,6 +263,35 @@ void KRX520Device::readEEPROM(void* buffer, unsigned size, int address) {
     const EEPROMBlock page = readEEPROMBlock(addressPlus(address, offset), kBulkPageTimeoutMs);
     std::memcpy(out + offset, page.data, static_cast<std::size_t>(blockSize));
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls in flight and the object's end
+
+KRX520Device::CallInFlight::CallInFlight(KRX520Device& device) : device_(device) {
+  std::lock_guard<std::mutex> lock(device_.callsMutex);
+  ++device_.callsInFlight;
+}
+
+KRX520Device::CallInFlight::~CallInFlight() {
+  // Signalled under the lock: endCalls() can't see the count at zero, and the object be deleted,
+  // before this call has let go of it.
+  std::lock_guard<std::mutex> lock(device_.callsMutex);
+  if (--device_.callsInFlight == 0) device_.callsLeft.notify_all();
+}
+
+void KRX520Device::endCalls() {
+  {
+    std::lock_guard<std::mutex> lock(responseMutex);
+    ending.store(true);
+  }
+  responseCv.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(connectionMutex);
+    stopConnectUnderWay();
+  }
+  std::unique_lock<std::mutex> lock(callsMutex);
+  callsLeft.wait(lock, [this] { return callsInFlight == 0; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // shares.
 //
 // Callers may use one object from several threads: one transaction is in flight at a time, and
-// an operation made of several transactions is not atomic as a whole.
+// an operation made of several transactions is not atomic as a whole. A request goes out only
+// while the object's polling thread takes replies, so that no reply is left for a later
+// connection to take as its own.
 //
 // Replies are matched to their request by module only, as the device's protocol allows: a reply
 // that comes after its transaction gave up, once the next request of the same module is out,
@@ -58,9 +60,10 @@ class KRX520Device {
   // One register transaction: sends `reg` with `direction` as its byte 0 and answers the
   // reply's value. Throws KRX520Exception 17 (EEPROM byte above 255 of module 160 on firmware
   // before 1.2), 3 (port not open), 18 (request not sent whole), 6 (no reply within
-  // `timeoutMs`; always for a time-out of 0 or less, and at once without a polling thread),
-  // 15 (reply of another module), 14 (reply with a non-zero status); an exception of the port's
-  // write passes through. The object stays usable after each.
+  // `timeoutMs`, always for a time-out of 0 or less; at once and without sending anything while
+  // no polling thread takes replies, none running or the one running stopping, and once the
+  // object is ending), 15 (reply of another module), 14 (reply with a non-zero status); an
+  // exception of the port's write passes through. The object stays usable after each.
   int transact(CommunicationDirection direction, krx520_device_library::Register reg,
                int timeoutMs);
   int readRegister(krx520_device_library::Register reg, int timeoutMs);
@@ -177,13 +180,19 @@ class KRX520Device {
   // One polling step: when a whole frame has come within a polling period, reads it and deals
   // with it. Failures of the line end the step and are not passed on.
   void processIncoming();
+  // For tests and fuzzing on an in-memory line, never for a device: the caller runs the polling
+  // steps itself (from the line's write hook) in place of a polling thread, so transactions send
+  // their requests as if one took the replies. A reply that no step has handed over by the time
+  // the transaction looks for it ends the transaction with code 6 at once.
+  void setPolledByCaller(bool polled);
 
   // Starts the polling thread on the open port (nothing when it runs already), with no reply,
   // go-ahead or button frame of an earlier connection left; throws std::system_error when no
-  // thread can be started. A transaction needs it for its reply.
+  // thread can be started. A transaction needs it to send its request and for its reply.
   void startPollThread();
   // Stops and joins the polling thread (nothing when none runs); a transaction waiting for
-  // its reply ends with code 6. Not from the polling thread itself.
+  // its reply ends with code 6, and none sends a request from the moment the stop is asked.
+  // Not from the polling thread itself.
   void stopPollThread();
 
   SerialLink& port();
@@ -200,8 +209,9 @@ class KRX520Device {
   // ends in no digit after them. Prints "Available ports:", each candidate and each attempt on
   // standard output. Throws KRX520Exception 8 on an object that is connected already (before
   // anything is printed; the connection stays as it was), and 2 when no candidate yields a
-  // device. Every failed attempt leaves no polling thread and the port closed. A connect or
-  // disconnect of another thread waits for this one to end, and this one for it.
+  // device or a disconnect of another thread (or the object's end) stopped the connect. Every
+  // failed attempt leaves no polling thread and the port closed. A second connect of another
+  // thread waits for this one to end (and then throws 8 if this one connected).
   void connect(const std::string& port, int serialNumber);
   // connect(port, 0).
   void connectToPort(const std::string& port);
@@ -211,8 +221,11 @@ class KRX520Device {
   bool isConnected() noexcept;
   // Stops the polling thread, closes the port and forgets the firmware version; does nothing
   // when no polling thread runs. The port name and the block size stay. An exception of the
-  // port's close passes on. Waits for a connect or disconnect of another thread to end first.
-  // Not from the polling thread itself.
+  // port's close passes on. A connect that another thread has under way is stopped, not waited
+  // behind: it tries no further port, the polling thread of its attempt stops (every
+  // transaction waiting for a reply ends with code 6, the connect's own among them) and it ends
+  // with code 2; the disconnect returns once it has ended, the object disconnected. A disconnect
+  // of another thread is waited for. Not from the polling thread itself.
   void disconnect();
   // The port of the last successful connect; empty before one and after a connect that found
   // no device.
@@ -254,6 +267,29 @@ class KRX520Device {
   // stay made.
   void initializeDevice(krx520_device_library::DeviceInitializationParameters parameters);
 
+  // ---- Calls in flight and the object's end --------------------------------------------------
+
+  // One call of the device interface, counted in while it lives, so that endCalls() knows when
+  // no call is left inside the object.
+  class CallInFlight {
+   public:
+    explicit CallInFlight(KRX520Device& device);
+    ~CallInFlight();
+    CallInFlight(const CallInFlight&) = delete;
+    CallInFlight& operator=(const CallInFlight&) = delete;
+
+   private:
+    KRX520Device& device_;
+  };
+  // Ends the calls that other threads have inside the object and returns once none is left: a
+  // transaction waiting for its reply ends with code 6, one still to send its request with code
+  // 6 without sending it, a button wait with code 13 within a period of 200 ms (without setting
+  // the shared event, which would wake every waiter of every object and process), a connect as
+  // a disconnect stops it (code 2). Transactions, button waits and connects begun from then on
+  // end the same way. Called by destroy() before it deletes the object; the polling thread and
+  // the port are the destructor's.
+  void endCalls();
+
  private:
   friend void pollLoop(KRX520Device* device);
 
@@ -288,6 +324,15 @@ class KRX520Device {
   bool tryPort(const std::string& name, int serialNumber);
   void abandonAttempt();
   void setPortName(const std::string& name);
+  // Starts an attempt's polling thread unless the connect was asked to stop; false when it was.
+  bool startAttemptPolling();
+  bool connectStopped();
+  // Ends the connect under way: connected on `port` unless it was asked to stop meanwhile, in
+  // which case the attempt is abandoned; null when no port yielded a device. Answers whether the
+  // object is connected.
+  bool endConnect(const std::string* port);
+  // Asks the connect under way, if any, to stop; connectionMutex held.
+  void stopConnectUnderWay();
 
   // A button frame and when the polling thread received it.
   struct KeptButtonFrame {
@@ -304,11 +349,18 @@ class KRX520Device {
   bool buttonFrameWithin(int button, std::chrono::steady_clock::time_point end,
                          KeptButtonFrame& taken);
 
-  // Held for the whole of a connect or a disconnect, so that they exclude each other; taken
-  // before transactionMutex, never by the polling thread.
+  // Guards connectUnderWay and connectStopAsked. Held for the whole of a disconnect, and by a
+  // connect while it starts or ends, or starts an attempt's polling thread, but never while a
+  // transaction runs: a disconnect stops a connect instead of waiting behind the transaction the
+  // connect waits for. Taken before responseMutex and firmwareMutex, never by the polling thread.
   std::mutex connectionMutex;
-  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames
-  // and polling.
+  // Signalled when a connect ends.
+  std::condition_variable connectionCv;
+  bool connectUnderWay = false;
+  // The connect under way tries no further port and ends with code 2.
+  bool connectStopAsked = false;
+  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames,
+  // polling, pollingEnds and polledByCaller.
   std::mutex responseMutex;
   std::condition_variable responseCv;
   // A reply is handed over in `reply` and not taken yet.
@@ -327,6 +379,10 @@ class KRX520Device {
   std::atomic<bool> stopPolling{false};
   // A polling thread runs and may still hand a reply over.
   bool polling = false;
+  // Counts the polling threads that have ended.
+  unsigned pollingEnds = 0;
+  // The caller runs the polling steps (tests on an in-memory line).
+  bool polledByCaller = false;
   // The last request is a page write whose go-ahead has not come yet: only then is a page frame
   // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
   // late.
@@ -348,6 +404,14 @@ class KRX520Device {
   mutable std::mutex portNameMutex;
   std::string portName;
   std::atomic<std::int32_t> eepromBlockSize{16};
+  // Guards callsInFlight; the last call out signals callsLeft under it, so that the object may be
+  // deleted as soon as endCalls() sees no call left.
+  std::mutex callsMutex;
+  std::condition_variable callsLeft;
+  int callsInFlight = 0;
+  // endCalls() has begun: set under responseMutex, so that a transaction's look at it before it
+  // sends and its wait for the reply see it.
+  std::atomic<bool> ending{false};
 };
 
 }  // namespace KRX520DeviceMain

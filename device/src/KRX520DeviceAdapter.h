@@ -1,7 +1,8 @@
 #pragma once
 // The one implementation of KRX520DeviceInterface: each operation forwards to the device object
-// it is made of, or is itself a register transaction or two on it. Made only by
-// createKRX520Device, ended only by destroy(); clients never see it by name.
+// it is made of, or is itself a register transaction or two on it, and counts itself in and out
+// as a call in flight, so that destroy() can end the calls of other threads before it frees the
+// object. Made only by createKRX520Device, ended only by destroy(); clients never see it by name.
 
 #include <string>
 

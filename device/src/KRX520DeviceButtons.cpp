@@ -63,6 +63,10 @@ bool KRX520Device::takeButtonFrame(int button, Clock::time_point end, KeptButton
 
 bool KRX520Device::buttonFrameWithin(int button, Clock::time_point end, KeptButtonFrame& taken) {
   for (;;) {
+    // The object's end is looked at after every wake, and no sleep is longer than a period:
+    // setting the shared event to wake this wait would wake every waiter of every object and
+    // process.
+    if (ending.load()) throw KRX520Exception(codes::BUTTON_EVENT_TIMEOUT);
     // Looked at after every wake and once more when the period is over: another waiter may
     // have reset the event after this object's frame set it.
     if (takeButtonFrame(button, end, taken)) return true;

@@ -71,24 +71,41 @@ void printLine(const std::string& line) { std::cout << line << std::endl; }
 }  // namespace
 
 void KRX520Device::connect(const std::string& port, int serialNumber) {
-  // A disconnect or another connect of another thread waits for this one to end, and this one
-  // for them: each sees the object either connected or disconnected.
-  std::lock_guard<std::mutex> connection(connectionMutex);
-  // A second connect would reopen the open port under the running polling thread.
-  if (pollThread.joinable() || serialPort->isOpen()) {
-    throw KRX520Exception(codes::RESOURCE_BUSY);
+  {
+    std::unique_lock<std::mutex> connection(connectionMutex);
+    // A second connect waits for this one and then finds the object connected or not; a
+    // disconnect holds the lock for its whole run.
+    connectionCv.wait(connection, [this] { return !connectUnderWay; });
+    // A second connect would reopen the open port under the running polling thread.
+    if (pollThread.joinable() || serialPort->isOpen()) {
+      throw KRX520Exception(codes::RESOURCE_BUSY);
+    }
+    connectUnderWay = true;
+    // A connect that waited for another one while the object began to end stops as well.
+    connectStopAsked = ending.load();
   }
-  const std::vector<std::string> candidates = candidatePorts(port);
+  const std::string* found = nullptr;
+  try {
+    const std::vector<std::string> candidates = candidatePorts(port);
 
-  printLine("Available ports:");
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    printLine(std::to_string(i) + " - " + candidates[i]);
-  }
-  setPortName("");
+    printLine("Available ports:");
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      printLine(std::to_string(i) + " - " + candidates[i]);
+    }
+    setPortName("");
 
-  for (const std::string& name : candidates) {
-    printLine("Try connecting on port " + name);
-    if (tryPort(name, serialNumber)) return;
+    for (const std::string& name : candidates) {
+      if (connectStopped()) break;
+      printLine("Try connecting on port " + name);
+      if (tryPort(name, serialNumber)) {
+        found = &name;
+        break;
+      }
+    }
+    if (endConnect(found)) return;
+  } catch (...) {
+    endConnect(nullptr);
+    throw;
   }
   throw KRX520Exception(codes::NO_DEVICE_FOUND);
 }
@@ -108,8 +125,7 @@ bool KRX520Device::tryPort(const std::string& name, int serialNumber) {
     }
     // The handshake and the reads after it are transactions: their replies come through the
     // polling thread.
-    startPollThread();
-    if (!isConnected() ||
+    if (!startAttemptPolling() || !isConnected() ||
         (serialNumber != 0 && readRegister(Register(kControlModule, kSerialNumberRegister, 0),
                                            kSerialNumberTimeoutMs) != serialNumber)) {
       abandonAttempt();
@@ -124,13 +140,49 @@ bool KRX520Device::tryPort(const std::string& name, int serialNumber) {
     }
     // Kept as the device answered it: page transfers refuse a size that fits no page buffer.
     setEEPROMBlockSize(blockSize);
-    setPortName(name);
     return true;
   } catch (...) {
     // Whatever failed (the open, the thread, the line), the port is only not the one.
     abandonAttempt();
     return false;
   }
+}
+
+bool KRX520Device::startAttemptPolling() {
+  // Under the lock, so that a stop asked before the thread starts is seen here, and one asked
+  // after it stops the thread.
+  std::lock_guard<std::mutex> connection(connectionMutex);
+  if (connectStopAsked) return false;
+  startPollThread();
+  return true;
+}
+
+bool KRX520Device::connectStopped() {
+  std::lock_guard<std::mutex> connection(connectionMutex);
+  return connectStopAsked;
+}
+
+bool KRX520Device::endConnect(const std::string* port) {
+  std::lock_guard<std::mutex> connection(connectionMutex);
+  // A stop asked after the last attempt succeeded still ends the connect: the disconnect that
+  // asked it returns with the object disconnected.
+  const bool connected = port != nullptr && !connectStopAsked;
+  if (connected) {
+    setPortName(*port);
+  } else if (port != nullptr) {
+    abandonAttempt();
+  }
+  connectUnderWay = false;
+  connectionCv.notify_all();
+  return connected;
+}
+
+void KRX520Device::stopConnectUnderWay() {
+  if (!connectUnderWay) return;
+  connectStopAsked = true;
+  // The attempt's polling thread ends its work: the transactions waiting on it end with code 6,
+  // the connect's own among them, and none sends another request. The connect joins it.
+  stopPolling.store(true);
 }
 
 void KRX520Device::abandonAttempt() {
@@ -157,7 +209,13 @@ bool KRX520Device::isConnected() noexcept {
 }
 
 void KRX520Device::disconnect() {
-  std::lock_guard<std::mutex> connection(connectionMutex);
+  std::unique_lock<std::mutex> connection(connectionMutex);
+  // A connect under way may wait for a transaction of another thread without end: it is stopped
+  // rather than waited behind, and this thread never joins its polling thread.
+  while (connectUnderWay) {
+    stopConnectUnderWay();
+    connectionCv.wait(connection);
+  }
   if (!pollThread.joinable()) return;
   stopPollThread();
   // Forgotten before the close, which may throw: the next device may run other firmware.

@@ -90,12 +90,18 @@ void KRX520Device::pollingEnded() {
   {
     std::lock_guard<std::mutex> lock(responseMutex);
     polling = false;
+    ++pollingEnds;
   }
   // A transaction still waiting can get no reply any more.
   responseCv.notify_all();
 }
 
 void KRX520Device::processIncoming() { pollStep(); }
+
+void KRX520Device::setPolledByCaller(bool polled) {
+  std::lock_guard<std::mutex> lock(responseMutex);
+  polledByCaller = polled;
+}
 
 bool KRX520Device::pollStep() {
   std::lock_guard<std::mutex> reading(serialReadMutex);

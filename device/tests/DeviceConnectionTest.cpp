@@ -474,8 +474,9 @@ TEST_F(ConnectionFromTwoThreads, TwoDisconnects) {
   expectUsable();
 }
 
-// Whichever comes first, the connect succeeds: the disconnect either finds nothing to end or
-// waits for the connect and then ends it.
+// A disconnect that comes first finds nothing to end, and the connect succeeds; one that comes
+// during the connect stops it (code 2), the object disconnected; one that comes after it
+// disconnects.
 TEST_F(ConnectionFromTwoThreads, ConnectAndDisconnect) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
@@ -484,7 +485,11 @@ TEST_F(ConnectionFromTwoThreads, ConnectAndDisconnect) {
         "connect and disconnect",
         [&] { code = codeOf([&] { device->connectToPort(emulator.portName()); }); },
         [&] { device->disconnect(); });
-    EXPECT_EQ(-1, code);
+    EXPECT_TRUE(code == -1 || code == 2) << code;
+    if (code == 2) {
+      EXPECT_FALSE(device->port().isOpen());
+      EXPECT_EQ("", device->getPortName());
+    }
     expectConnectedOrDisconnected();
     device->disconnect();
   }

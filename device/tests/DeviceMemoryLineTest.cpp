@@ -1,6 +1,8 @@
 // Orders of events that the emulated device can't force, on an in-memory line: the object
 // writes its request, and the polling steps run on the writing thread before the transaction
 // looks for its reply, as if the device answered faster than the caller's thread could look.
+// The object counts as polled by its caller, so that its transactions send their requests
+// without a polling thread.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@ class OnMemoryLine : public ::testing::Test {
     auto owned = std::make_unique<MemoryLine>();
     line = owned.get();
     device = std::make_unique<KRX520Device>(std::move(owned));
+    device->setPolledByCaller(true);
   }
   // The requests written are answered in turn by `answers`, each followed at once by up to
   // `steps` polling steps.

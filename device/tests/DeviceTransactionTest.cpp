@@ -131,15 +131,25 @@ TEST_F(Transaction, FirmwareVersionIsReadOncePerConnection) {
   EXPECT_EQ(2u, emulator.requests().size());
 }
 
-TEST_F(Transaction, WithoutThePollingThreadNoReplyIsHandedOver) {
+// On an open port without a polling thread, and once the thread is stopped, a request would
+// leave its reply on the line for the next connection: nothing is sent. The emulated device
+// takes requests in order, so the requests it logs are only those made while polled.
+TEST_F(Transaction, WithoutThePollingThreadNothingIsSent) {
   emulator.setRegister(1, 20, 5);
+  emulator.setRegister(1, 21, 6);
   device->port().setPort(emulator.portName());
   device->port().open();
-  const auto start = Clock::now();
   EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 60000); }));
-  EXPECT_LT(millisecondsSince(start), 5000) << "nothing could ever hand the reply over";
   device->startPollThread();
-  EXPECT_EQ(5, device->readRegister(Register(1, 20, 0), 1000));
+  EXPECT_EQ(6, device->readRegister(Register(1, 21, 0), 1000));
+  device->stopPollThread();
+  EXPECT_EQ(6, codeOf([&] { device->readRegister(Register(1, 20, 0), 60000); }));
+  device->startPollThread();
+  EXPECT_EQ(6, device->readRegister(Register(1, 21, 0), 1000));
+  const auto log = emulator.requests();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ(21, log[0].frame.address);
+  EXPECT_EQ(21, log[1].frame.address);
 }
 
 TEST_F(Transaction, AWaitingTransactionEndsWhenThePollingThreadStops) {

@@ -7,10 +7,11 @@
 namespace krx520_device_library {
 
 // A new device object, not connected, with an EEPROM block size of 16 and a last status of 0.
-// Each call makes a separate object; the caller ends it with destroy(), never with delete, once
-// no other thread uses it: destroy() frees what an operation under way on another thread uses
-// (a pending transaction's locks, a waitButtonEvent's event). disconnect() ends pending
-// transactions with code 6, but not a waitButtonEvent, which ends at its time-out.
+// Each call makes a separate object; the caller ends it with destroy(), never with delete.
+// destroy() may come while other threads are inside calls of the object: it ends them (a
+// transaction with code 6, a waitButtonEvent with code 13, a connect with code 2), waits until
+// none is left and frees the object. A call not ordered before destroy() is the caller's fault,
+// and a thread whose call ended during destroy() must not call the object again.
 // Throws std::bad_alloc when memory runs out, and std::system_error when the system refuses the
 // named event "ButtonStateChanged" that every device object opens.
 extern "C" KRX520_DEVICE_EXPORT KRX520DeviceInterface* createKRX520Device();

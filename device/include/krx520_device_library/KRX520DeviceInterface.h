@@ -10,12 +10,24 @@
 // the port can't be opened or closed. Time-outs are in milliseconds.
 //
 // Threads. The object may be used from several threads, one transaction at a time; an operation
-// made of several transactions is not atomic as a whole. A connect or disconnect waits for one
-// that another thread has under way. destroy() frees everything the object's operations use:
-// as with any C++ object, the caller ends every other thread's use of the object before it calls
-// destroy(). disconnect() ends the transactions that other threads have waiting for a reply
-// (code 6); it does not end a waitButtonEvent under way, which needs no connection and ends at
-// its time-out.
+// made of several transactions is not atomic as a whole. A request is sent only while the object
+// reads the device's replies: a transaction made while a connect or a disconnect has the port
+// open but doesn't read it ends at once with code 6 and sends nothing, so that no reply is left
+// for the next connection to take as its own.
+// disconnect() ends the transactions that other threads have waiting for a reply (code 6), and a
+// connect that another thread has under way: that connect tries no further port and ends with
+// code 2, and the disconnect returns once it has ended, the object disconnected. Two connects, or
+// two disconnects, wait for each other: the second connect then throws 8 if the first connected.
+// A disconnect does not end a waitButtonEvent under way, which needs no connection.
+//
+// destroy() may be called while other threads are inside calls of the object: it ends them, waits
+// until none is left, then frees the object, within about a second. A transaction waiting for its
+// reply, or still to send its request, ends with code 6 (KRX520Exceptions::REQUEST_TIMEOUT)
+// without sending it; a waitButtonEvent with code 13 (BUTTON_EVENT_TIMEOUT) within a period of
+// 200 ms; a connect with code 2 (NO_DEVICE_FOUND), as a disconnect ends it. A call that is not
+// ordered before destroy() (one begun on another thread after destroy() began, or any call after
+// it returned) is the caller's fault, and a thread whose call ended during destroy() must not
+// call the object again: the object is gone.
 //
 // What the device's protocol leaves as it is, and callers should know:
 // - A reply is matched to its request by module only, not by address or direction: a reply that
@@ -59,19 +71,22 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // The order of these operations is the library's binary interface with outside callers:
   // never reorder, insert or remove one.
 
-  // Disconnects and frees the object, in any state; the pointer is invalid afterwards. No other
-  // thread may be inside an operation of the object, a waitButtonEvent included.
+  // Disconnects and frees the object, in any state; the pointer is invalid afterwards. Calls that
+  // other threads have inside the object are ended first (see Threads above); a call not ordered
+  // before destroy(), or one after a call ended by it, is the caller's fault.
   virtual void destroy() = 0;
 
   // Connection. connectToPort connects on the port named, or, for an empty name, on the first
   // present port whose device answers; connectBySerialNumber on the first present port whose
   // device answers with that serial number (any device for 0). Both print the ports they try on
-  // standard output and throw 2 when no device is found, 8 when already connected. A port they
-  // tried and let go, and the port a disconnect lets go, get back the line settings they had.
+  // standard output and throw 2 when no device is found or a disconnect of another thread ended
+  // them, 8 when already connected. A port they tried and let go, and the port a disconnect
+  // lets go, get back the line settings they had.
   virtual void connectToPort(std::string port) = 0;
   virtual void connectBySerialNumber(int serialNumber) = 0;
   // Does nothing when not connected. Transactions of other threads waiting for a reply end with
-  // code 6; a waitButtonEvent goes on to its time-out.
+  // code 6, and a connect of another thread under way with code 2; a waitButtonEvent goes on to
+  // its time-out.
   virtual void disconnect() = 0;
   // Whether the device answers now; never throws.
   virtual bool isConnected() = 0;

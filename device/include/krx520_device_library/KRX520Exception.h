@@ -14,18 +14,18 @@ namespace KRX520Exceptions {
 enum ErrorCode : int {
   GENERAL_FAILURE = 0,  // the version query; a stored target set that doesn't hold together
   NOT_A_VALID_PARAMETER = 1,
-  NO_DEVICE_FOUND = 2,       // connect
+  NO_DEVICE_FOUND = 2,       // connect: no device, or stopped by a disconnect or destroy()
   DEVICE_NOT_CONNECTED = 3,  // a register transaction on a closed port
   THREAD_TIMEOUT = 4,        // kept in the vocabulary; never reaches a caller
   MAX_TIME_IS_255 = 5,
-  REQUEST_TIMEOUT = 6,           // no reply within the time-out, or disconnect ended the wait
+  REQUEST_TIMEOUT = 6,  // no reply in time, or none can come (KRX520DeviceInterface.h, Threads)
   UNCLAIMED_DATA_ON_SERIAL = 7,  // kept in the vocabulary; nothing raises it
   RESOURCE_BUSY = 8,             // connect on an object that is connected already
   UNATTENDED_FIRST_UP = 9,       // waitButtonEvent
   UNATTENDED_FIRST_DOWN = 10,
   UNATTENDED_SECOND_UP = 11,  // kept in the vocabulary; nothing raises it
   UNATTENDED_SECOND_DOWN = 12,
-  BUTTON_EVENT_TIMEOUT = 13,
+  BUTTON_EVENT_TIMEOUT = 13,        // no gesture within the time-out, or destroy() ended the wait
   FIRMWARE_ERROR = 14,              // the device refused the request (a non-zero status)
   UNATTENDED_MODULE_RESPONSE = 15,  // the reply came from another module
   FUNCTION_NOT_IMPLEMENTED = 17,    // needs firmware 1.2 or later
