@@ -400,18 +400,25 @@ TEST(ReportPictures, PixelLimitsAreCheckedFromTheHeaderBeforeDecoding) {
 // Pictures whose zlib stream goes on after their rows with four runs of 16 MiB of zeros, each
 // flushed, and then ends properly, all of which libpng inflates after the last row (with 3,800
 // runs, a file of 62 MB, for minutes: the report's benchmark times its refusal). Their rows
-// take 8 x (1 + 8 x 3) and 4096 x (1 + 4096 x 3) bytes.
+// take 8 x (1 + 8 x 3) and 4096 x (1 + 4096 x 3) bytes. The stream lies in one image data chunk,
+// or is cut into chunks of one byte, each followed by an empty one, which libpng reads as the
+// same stream.
 TEST(ReportPictures, ImageDataGoingOnPastItsRowsIsRefusedNamingTheFile) {
   krx_testing::TemporaryFolder folder;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
   const struct {
     const char* name;
     unsigned side;
+    std::size_t chunkSize;
     const char* rowBytes;
-  } cases[] = {{"small.png", 8, "200"}, {"large.png", 4096, "50335744"}};
+  } cases[] = {{"small.png", 8, kMiB, "200"},
+               {"large.png", 4096, kMiB, "50335744"},
+               {"small-in-tiny-chunks.png", 8, 1, "200"}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    const std::string picture =
-        folder.write(row.name, report_test::longTailPng(row.side, row.side, 4));
+    const std::string picture = folder.write(
+        row.name,
+        report_test::longTailPng(row.side, row.side, 4, row.chunkSize, row.chunkSize == 1));
     expectRefused(picture, std::string("its image data unpacks to more than the ") + row.rowBytes +
                                " bytes its rows take");
     std::filesystem::remove(picture);

@@ -170,10 +170,13 @@ inline std::string handMadePng(std::uint32_t width, std::uint32_t height, int co
 // A non-interlaced 8-bit RGB picture of one color whose zlib stream goes on after its rows with
 // `tailRuns` (2 or more) runs of 16 MiB of zeros, each flushed with Z_SYNC_FLUSH, and then ends
 // properly, its check value (Adler-32) counting the runs; the stream is carried by image data
-// chunks of 1 MiB. Only two runs are compressed: the second one, which follows 16 MiB of zeros,
-// refers to nothing but zeros (a deflate distance reaches 32 KiB back at most), so its bytes,
-// repeated, stand for the other runs.
-inline std::string longTailPng(std::uint32_t width, std::uint32_t height, unsigned tailRuns) {
+// chunks of `chunkSize` bytes, each followed by an empty one when `emptyChunkAfterEach`. Only two
+// runs are compressed: the second one, which follows 16 MiB of zeros, refers to nothing but zeros
+// (a deflate distance reaches 32 KiB back at most), so its bytes, repeated, stand for the other
+// runs.
+inline std::string longTailPng(std::uint32_t width, std::uint32_t height, unsigned tailRuns,
+                               std::size_t chunkSize = std::size_t{1} << 20,
+                               bool emptyChunkAfterEach = false) {
   constexpr std::size_t kRun = std::size_t{16} << 20, kPiece = std::size_t{1} << 20;
   if (tailRuns < 2) throw std::logic_error("a long tail has two runs at least");
   z_stream z{};
@@ -219,9 +222,10 @@ inline std::string longTailPng(std::uint32_t width, std::uint32_t height, unsign
   stream.replace(stream.size() - 4, 4, bigEndian32(static_cast<std::uint32_t>(check)));
 
   std::string png = kPngSignature + headerChunk(width, height, PNG_COLOR_TYPE_RGB);
-  png.reserve(png.size() + stream.size() + (stream.size() / kPiece + 2) * 12);
-  for (std::size_t at = 0; at < stream.size(); at += kPiece) {
-    appendChunk(png, "IDAT", stream.data() + at, std::min(kPiece, stream.size() - at));
+  png.reserve(png.size() + stream.size() + (stream.size() / chunkSize + 2) * 24);
+  for (std::size_t at = 0; at < stream.size(); at += chunkSize) {
+    appendChunk(png, "IDAT", stream.data() + at, std::min(chunkSize, stream.size() - at));
+    if (emptyChunkAfterEach) appendChunk(png, "IDAT", "", 0);
   }
   png += chunk("IEND", "");
   return png;
