@@ -37,8 +37,8 @@ class SnapshotLoad {
   // read with copyDatabase); should that fail too, the commit stops there, the fields and the
   // library's own objects unchanged. Then the database library's own objects take their
   // contents by a swap, and the fields change: neither can fail, so a commit into the library's
-  // own objects never stops half way. Each such object keeps the item storage of the contents
-  // it held as its spare, up to as much again as its items take.
+  // own objects never stops half way. Each such object keeps the storage its previous items were
+  // held in as its spare, which may be larger than its new items take.
   void commit();
 
  private:

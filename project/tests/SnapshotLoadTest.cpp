@@ -12,6 +12,7 @@
 
 #include "ProjectTestSupport.h"
 #include "krx520_interface_project_lib/KRX520InterfaceProject.h"
+#include "swatchbank/ColorDatabaseException.h"
 
 using namespace krx520_interface_project_lib;
 using swatchbank::ColorDatabaseInterface;
@@ -19,23 +20,29 @@ using swatchbank::ColorDatabaseInterface;
 namespace {
 
 // A database of another implementation: every operation goes to a database of the library
-// inside it, and the loads from a file are counted.
+// inside it, and the loads from a file are counted. One that refuses takes no contents, neither
+// from a file nor by a copy ("Can't open requested database file").
 class WrappedDatabase final : public ColorDatabaseInterface {
  public:
   WrappedDatabase() : inner_(swatchbank::createColorDatabase()) {}
 
   unsigned loads = 0;
+  bool refuses = false;
 
   void destroy() override {
     inner_->destroy();
     delete this;
   }
-  void copyDatabase(ColorDatabaseInterface* source) override { inner_->copyDatabase(source); }
+  void copyDatabase(ColorDatabaseInterface* source) override {
+    if (refuses) throw ColorDatabaseExceptions::ColorDatabaseException(5);
+    inner_->copyDatabase(source);
+  }
   void mergeDatabase(ColorDatabaseInterface* source, const char* password) override {
     inner_->mergeDatabase(source, password);
   }
   void loadFromFile(const char* path) override {
     ++loads;
+    if (refuses) throw ColorDatabaseExceptions::ColorDatabaseException(5);
     inner_->loadFromFile(path);
   }
   void saveToFile(const char* path) override { inner_->saveToFile(path); }
@@ -183,6 +190,36 @@ TEST(SnapshotLoad, DatabasesOfAnotherImplementationAreLoadedAgain) {
     EXPECT_EQ(wrappedReference, copy.referenceDatabase.get());
     EXPECT_EQ(1u, wrappedMeasure->loads);
     EXPECT_EQ(1u, wrappedReference->loads);
+  }
+  EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
+}
+
+// A database of another implementation that takes the contents neither by a load nor by a copy
+// fails the load, which then leaves the fields and the database library's own object as they
+// were, whichever of the two databases the file holds first.
+TEST(SnapshotLoad, ADatabaseThatTakesNothingLeavesTheSnapshotAsItWas) {
+  PrivateTmpdir tmp;
+  const SourceDatabase measure = lockedFlaggedWithGroups(tmp, "m", 3);
+  const SourceDatabase reference = withPassword(tmp, "r", 2);
+  for (const bool measureRefuses : {true, false}) {
+    for (const Path path : kPaths) {
+      SCOPED_TRACE(nameOf(path) + (measureRefuses ? ", measure refuses" : ", reference refuses"));
+      LogData snapshot;
+      auto* refusing = new WrappedDatabase;
+      refusing->refuses = true;
+      (measureRefuses ? snapshot.measureDatabase : snapshot.referenceDatabase) =
+          shareColorDatabase(refusing);
+      ColorDatabaseInterface* own =
+          (measureRefuses ? snapshot.referenceDatabase : snapshot.measureDatabase).get();
+      own->addItem(swatchbank::ColorDatabaseItem());
+      own->setPassword("before");
+      snapshot.allMeasureCounter = 77;
+      const std::string before = describe(snapshot);
+      EXPECT_EQ("Can't open requested database file",
+                thrownText([&] { load(tmp, path, measure, reference, snapshot); }));
+      EXPECT_EQ(before, describe(snapshot));
+      EXPECT_EQ(1u, refusing->loads);
+    }
   }
   EXPECT_EQ(std::set<std::string>{"p.kpj"}, tmp.entries());
 }

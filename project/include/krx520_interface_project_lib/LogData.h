@@ -234,11 +234,12 @@ class KRX520_PROJECT_LIB_EXPORT LogData {
   // changes nothing, neither the fields nor the databases. Once the whole file is read, this
   // snapshot's database objects take the loaded contents in place, so that every snapshot
   // sharing them sees them. An object of the database library's own takes them by a swap, which
-  // can't fail: a load into such objects can't stop half way. It keeps the item storage of its
-  // previous contents for the next load into it (up to twice the memory of its items). Any
-  // other object behind the interface is loaded again from the file's bytes (if that fails, it
-  // takes a copy with copyDatabase) before the swaps and the fields: should that fail as well,
-  // the load fails with the fields unchanged, and only such an object loaded before it changed.
+  // can't fail: a load into such objects can't stop half way. It keeps the storage its previous
+  // items were held in, emptied, for the next load into it: as much memory again as the largest
+  // contents that storage has held, which may be more than its new items take. Any other object
+  // behind the interface is loaded again from the file's bytes (if that fails, it takes a copy
+  // with copyDatabase) before the swaps and the fields: should that fail as well, the load fails
+  // with the fields unchanged, and only such an object loaded before it changed.
   void loadFromFileBIN(std::FILE* file);
 
   // Text dump: 49 lines (the header, the version, one line per key). Throws what the version
