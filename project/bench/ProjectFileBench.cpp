@@ -13,13 +13,15 @@
 // object of its own, and swaps the contents into the caller's object once the whole file is
 // read (a load that fails leaves the caller's databases as they were). The contents swapped out
 // stay with the caller's object as its spare, which the next load reads into, so that loading
-// again touches memory the process already holds. The cost: a loaded snapshot keeps up to twice
-// its databases' item storage, about 30 MB more for each database of 32,767 items. Each side
-// loads into the same objects throughout, as an application loads into the snapshot it keeps;
-// the loads that make their storage (a snapshot's first two: its contents, then its spare; a
-// database object's first) come before the timing. What a load costs beyond the database
-// library's own is mostly the pipe that hands each database over, with its two threads taking
-// turns (seen: 1.38 to 1.41 on a shared virtual machine of 8 cores, 1.6 when it ran 19 jobs).
+// again touches memory the process already holds. The cost: a loaded snapshot keeps that spare
+// beside its databases' items, as large as the largest contents each object has held, about
+// 30 MB more for each database of 32,767 items. Each side loads into the same objects
+// throughout, as an application loads into the snapshot it keeps; the loads that make their
+// storage (a snapshot's first two: its contents, then its spare; a database object's first)
+// come before the timing. What a load costs beyond the database library's own is mostly the
+// pipe that hands each database over, with its two threads taking turns, each handover a
+// wake-up that waits for a free processor on a loaded machine (seen: 1.38 to 1.45 on a shared
+// virtual machine of 8 cores, 1.6 to 2.2 when it ran 13 to 19 jobs).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
