@@ -208,17 +208,17 @@ bool randomBits(std::uint64_t& bits) {
   return true;
 }
 
-// Creates a new file in `folder` under a name no one else can foresee and no other save is
-// using: a name taken already, planted or not, is passed over for another. -1, with errno set,
-// when none can be made.
-int createPartialFile(int folder, std::string& name) {
+// Creates a new file of mode `mode` in `folder` under a name no one else can foresee and no
+// other save is using: a name taken already, planted or not, is passed over for another. -1,
+// with errno set, when none can be made.
+int createPartialFile(int folder, mode_t mode, std::string& name) {
   for (int attempt = 0; attempt < kNewFileAttempts; ++attempt) {
     std::uint64_t bits = 0;
     if (!randomBits(bits)) return -1;
     char random[17];
     std::snprintf(random, sizeof random, "%016llx", static_cast<unsigned long long>(bits));
     name = ".krx-replacement-" + std::to_string(getpid()) + "-" + random + ".partial";
-    const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -291,7 +291,9 @@ int beginReplacement(const char* path, Replacement& r) {
   if (fstat(folder, &folderInfo) != 0) return -1;
   r.flushed = !isScratchFolder(folderInfo);
   reachStep(ReplacementStep::Name, r.name);
-  return createPartialFile(folder, r.partial);
+  // The contents come before the new file takes the old one's permissions: until then only its
+  // owner may read it, so it never shows more than the old file did.
+  return createPartialFile(folder, r.replacing ? S_IRUSR | S_IWUSR : 0666, r.partial);
 }
 
 // Moves the new file `partial`, written, flushed and closed as the flags say, into the place
@@ -374,9 +376,6 @@ StreamedFileReplacement::StreamedFileReplacement(const char* path) {
   ownerId_ = r.old.st_uid;
   groupId_ = r.old.st_gid;
   mode_ = r.old.st_mode;
-  // The contents take a while to come: until the new file takes the old one's permissions at
-  // commit, only its owner may read it, so it never shows more than the old file did.
-  if (replacing_) (void)fchmod(fd, S_IRUSR | S_IWUSR);
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
     close(fd);

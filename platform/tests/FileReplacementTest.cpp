@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -257,6 +258,35 @@ TEST_P(FileReplacement, AFailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
   }
   EXPECT_EQ("old contents", folder.read("target"));
   EXPECT_EQ(std::set<std::string>{"target"}, namesIn(folder.path()));
+}
+
+// Until the new file beside a replaced one takes the old file's permissions, it is open to its
+// owner alone, so that no other user reads through it what the old file keeps from them. A
+// process that ends at the write passing its file size limit leaves the new file as it was
+// while it was written.
+TEST_P(FileReplacement, TheNewFileIsItsOwnersAloneWhileItIsWritten) {
+  TemporaryFolder folder;
+  const std::string path = folder.write("private", "old");
+  ASSERT_EQ(0, chmod(path.c_str(), 0600));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    umask(022);
+    const krx_testing::FileSizeLimit limit(4096);
+    signal(SIGXFSZ, [](int) { _exit(0); });
+    (void)::replace(GetParam(), path, std::string(8192, 'n'));
+    _exit(100);  // the write never passed the limit
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(0, WEXITSTATUS(status));
+  const std::vector<std::string> newFiles = newFilesBelow(folder.path());
+  ASSERT_EQ(1u, newFiles.size());
+  struct stat info {};
+  ASSERT_EQ(0, stat(newFiles[0].c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+  EXPECT_EQ("old", folder.read("private"));
 }
 
 // A symbolic link stays a link to the saved file, wherever it points (an absolute or relative

@@ -36,9 +36,10 @@ enum class FileReplacementStatus {
 // is followed, as mayFollowLink allows: the file it points to is replaced and the link stays.
 // Any path whose parts the system resolves is taken, however long it grows once its links are
 // followed (as in the system's own walk, at most 40 links). A replaced file's permissions are
-// kept, and its owner and group as far as the process may give them. Only a plain file is
-// replaced. A file with several hard links is split off: the other names keep the old contents.
-// On any failure before the move the new file is removed and the old one stays.
+// kept, and its owner and group as far as the process may give them; until the new file takes
+// them, it is open to its owner alone. Only a plain file is replaced. A file with several hard
+// links is split off: the other names keep the old contents. On any failure before the move
+// the new file is removed and the old one stays.
 FileReplacementStatus replaceFileContents(const char* path, const unsigned char* data,
                                           std::size_t size);
 
