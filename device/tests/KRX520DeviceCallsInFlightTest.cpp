@@ -1,9 +1,10 @@
 // Calls that other threads have inside a device object when it is disconnected, reconnected or
 // destroyed, driven through the library's interface against the emulated device: a disconnect
 // ends a connect stuck behind another thread's transaction, destroy() ends every kind of call in
-// flight, a reconnect ends a transaction of the connection before, and reconnects while another
-// thread makes transactions all find the device. Every case runs under a watchdog that ends the
-// program, naming the case, instead of letting it stall.
+// flight, a reconnect ends a transaction of the connection before, a reply on its way at a
+// disconnect is not the next connection's, and reconnects while another thread makes
+// transactions all find the device. Every case runs under a watchdog that ends the program,
+// naming the case, instead of letting it stall.
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -352,6 +353,40 @@ TEST_F(CallsInFlight, AReconnectEndsATransactionOfTheConnectionBefore) {
     EXPECT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
     waiting.join();
     EXPECT_EQ(codes::REQUEST_TIMEOUT, code.load());
+  }
+  device->destroy();
+}
+
+// A reply on its way when a disconnect comes is read before the port is let go, and its
+// transaction takes it: left on the line, it would reach the next connection, whose handshake
+// would take it as its own (replies are matched by module) and find no device. The reply comes
+// 50 ms after its request, the handshake's own 100 ms after the handshake: on a port opened
+// again at once, the late reply would come first, alone.
+TEST_F(CallsInFlight, AReplyOnItsWayIsNotTheNextConnections) {
+  constexpr int kRounds = 5;
+  constexpr std::uint16_t kHandshakeRegister = 9;
+  Watchdog watchdog("reconnects with a reply on its way", std::chrono::seconds(60));
+  EmulatedDevice emulator;
+  emulator.setRegister(1, kAnswered, 77);
+  KRX520DeviceInterface* device = newDevice();
+  device->connectToPort(emulator.portName());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    emulator.clearRequests();
+    emulator.injectFault(Fault::lateReply(std::chrono::milliseconds(50)).on(1, kAnswered));
+    emulator.injectFault(
+        Fault::lateReply(std::chrono::milliseconds(100)).on(1, kHandshakeRegister));
+    std::atomic<int> answer{0}, code{-2};
+    std::thread waiting([&] {
+      code = codeOf([&] { answer = device->readRegister(Register(1, kAnswered, 0), kForever); });
+    });
+    ASSERT_TRUE(emulator.waitForRequests(1, std::chrono::milliseconds(5000)));
+    device->disconnect();
+    waiting.join();
+    EXPECT_EQ(-1, code.load());
+    EXPECT_EQ(77, answer.load());
+    ASSERT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
+    EXPECT_TRUE(device->isConnected());
   }
   device->destroy();
 }

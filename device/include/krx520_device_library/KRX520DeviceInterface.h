@@ -16,7 +16,9 @@
 // for the next connection to take as its own.
 // disconnect() ends the transactions that other threads have waiting for a reply (code 6), and a
 // connect that another thread has under way: that connect tries no further port and ends with
-// code 2, and the disconnect returns once it has ended, the object disconnected. Two connects, or
+// code 2, and the disconnect returns once it has ended, the object disconnected. Before the port
+// is let go, a reply already on its way is read (for up to 100 ms) and its transaction takes it,
+// so that the next connection can't take it as its own. Two connects, or
 // two disconnects, wait for each other: the second connect then throws 8 if the first connected.
 // A disconnect does not end a waitButtonEvent under way, which needs no connection.
 //
