@@ -11,13 +11,9 @@
 
 #include <atomic>
 #include <climits>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,36 +43,6 @@ constexpr std::uint16_t kUnanswered = 20;
 constexpr std::uint16_t kAnswered = 21;
 // The control register of the block size, the last request of a connect.
 constexpr std::uint16_t kBlockSizeRegister = 40;
-
-// Ends the program, naming `what`, when it still lives `limit` after it was made: a call that
-// hangs fails the run at once instead of stalling it. A limit for a hang, not a measure of speed.
-class Watchdog {
- public:
-  Watchdog(std::string what, std::chrono::seconds limit)
-      : thread_([this, what = std::move(what), limit] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!disarmed_.wait_for(lock, limit, [this] { return done_; })) {
-            std::fprintf(stderr, "%s: hung\n", what.c_str());
-            std::_Exit(EXIT_FAILURE);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    disarmed_.notify_all();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable disarmed_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 pid_t threadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
