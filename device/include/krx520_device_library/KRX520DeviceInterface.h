@@ -151,9 +151,8 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // older ones, and a connect drops those of the connection before. Kept frames are replayed by
   // the times they came: once a wait has taken a frame, a gap of 200 ms or more after it (to the
   // next frame, or to now) is the quiet period that ends the wait, and the frames after it are
-  // the next wait's. So a
-  // long press made while no wait ran answers 0, then 1 at the next wait; two clicks 400 ms
-  // apart answer 2 twice. Needs no connection.
+  // the next wait's. So a long press made while no wait ran answers 0, then 1 at the next wait;
+  // two clicks 400 ms apart answer 2 twice. Needs no connection.
   virtual int waitButtonEvent(int button, unsigned timeoutMs) = 0;
   // Control register 4 = 1 when `value` is 0, else 0.
   virtual void setControlFlag4(int value) = 0;
