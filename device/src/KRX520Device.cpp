@@ -123,6 +123,9 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
       writeBlock = *pageToWrite;
       writeBlock.address = pageAddressOf(writeBlock.address);
     }
+    // Set before the request leaves: a polling thread stopped from now on reads the reply that
+    // is on its way before it ends.
+    replyOnItsWay = true;
   }
 
   const FrameBytes request = encodeRequest(direction, reg);
@@ -130,26 +133,31 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
   try {
     sent = serialPort->write(request.data(), request.size()) == request.size();
   } catch (...) {
-    if (pageToWrite != nullptr) forgetGoAhead();
+    forgetRequest();
     throw;
   }
   if (!sent) {
-    if (pageToWrite != nullptr) forgetGoAhead();
+    forgetRequest();
     throw KRX520Exception(codes::DATA_NOT_SENT);
   }
 
-  // No time to wait: whatever is handed over now is an earlier request's late reply.
-  if (timeoutMs <= 0) throw KRX520Exception(codes::REQUEST_TIMEOUT);
   std::unique_lock<std::mutex> response(responseMutex);
-  // The predicate is looked at once more when the time runs out, so a reply handed over at that
-  // very moment is taken. Only the polling thread that was running when the request went out
-  // can hand its reply over: once it has ended, the wait ends, even if a reconnect has started
-  // another one before this thread looked.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  responseCv.wait_until(response, deadline, [this, pollingRun] {
-    return responseReady || !polling || pollingEnds != pollingRun || ending.load();
-  });
-  if (!responseReady) throw KRX520Exception(codes::REQUEST_TIMEOUT);
+  // No time to wait: whatever is handed over now is an earlier request's late reply.
+  bool ended = false;
+  if (timeoutMs > 0) {
+    // The predicate is looked at once more when the time runs out, so a reply handed over at
+    // that very moment is taken. Only the polling thread that was running when the request went
+    // out can hand its reply over: once it has ended, the wait ends, even if a reconnect has
+    // started another one before this thread looked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    ended = responseCv.wait_until(response, deadline, [this, pollingRun] {
+      return responseReady || !polling || pollingEnds != pollingRun || ending.load();
+    });
+  }
+  // A reply that comes after the transaction's own time ran out is a late one, which no stop
+  // waits for; one cut short by a stop or the object's end is still on its way.
+  if (!ended || responseReady) replyOnItsWay = false;
+  if (timeoutMs <= 0 || !responseReady) throw KRX520Exception(codes::REQUEST_TIMEOUT);
   responseReady = false;
   const Register answer = reply;
   if (pageRead != nullptr) std::memcpy(pageRead, readBlock.data, sizeof readBlock.data);
@@ -160,9 +168,10 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
   return answer;
 }
 
-void KRX520Device::forgetGoAhead() {
+void KRX520Device::forgetRequest() {
   std::lock_guard<std::mutex> response(responseMutex);
   goAheadDue = false;
+  replyOnItsWay = false;
 }
 
 // ---------------------------------------------------------------------------------------------

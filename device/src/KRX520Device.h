@@ -8,8 +8,8 @@
 //
 // Callers may use one object from several threads: one transaction is in flight at a time, and
 // an operation made of several transactions is not atomic as a whole. A request goes out only
-// while the object's polling thread takes replies, so that no reply is left for a later
-// connection to take as its own.
+// while the object's polling thread takes replies, and a polling thread that stops first reads
+// the reply on its way, so that no reply is left for a later connection to take as its own.
 //
 // Replies are matched to their request by module only, as the device's protocol allows: a reply
 // that comes after its transaction gave up, once the next request of the same module is out,
@@ -190,9 +190,11 @@ class KRX520Device {
   // go-ahead or button frame of an earlier connection left; throws std::system_error when no
   // thread can be started. A transaction needs it to send its request and for its reply.
   void startPollThread();
-  // Stops and joins the polling thread (nothing when none runs); a transaction waiting for
-  // its reply ends with code 6, and none sends a request from the moment the stop is asked.
-  // Not from the polling thread itself.
+  // Stops and joins the polling thread (nothing when none runs). None sends a request from the
+  // moment the stop is asked; the reply of one sent before, when it comes within 100 ms, is
+  // still read and handed over, so that the line is left with no reply on its way, and a
+  // transaction waiting for its reply and getting none ends with code 6. Not from the polling
+  // thread itself.
   void stopPollThread();
 
   SerialLink& port();
@@ -222,10 +224,11 @@ class KRX520Device {
   // Stops the polling thread, closes the port and forgets the firmware version; does nothing
   // when no polling thread runs. The port name and the block size stay. An exception of the
   // port's close passes on. A connect that another thread has under way is stopped, not waited
-  // behind: it tries no further port, the polling thread of its attempt stops (every
-  // transaction waiting for a reply ends with code 6, the connect's own among them) and it ends
-  // with code 2; the disconnect returns once it has ended, the object disconnected. A disconnect
-  // of another thread is waited for. Not from the polling thread itself.
+  // behind: it tries no further port, the polling thread of its attempt stops as
+  // stopPollThread() says (every transaction waiting for a reply that doesn't come ends with
+  // code 6, the connect's own among them) and it ends with code 2; the disconnect returns once
+  // it has ended, the object disconnected. A disconnect of another thread is waited for. Not
+  // from the polling thread itself.
   void disconnect();
   // The port of the last successful connect; empty before one and after a connect that found
   // no device.
@@ -302,8 +305,8 @@ class KRX520Device {
                                            const krx520_device_library::EEPROMBlock* pageToWrite,
                                            std::uint8_t* pageRead);
   void requireExtendedEEPROMAccess();
-  // A page write whose request did not go out whole expects no go-ahead.
-  void forgetGoAhead();
+  // A request that did not go out whole expects no go-ahead and no reply.
+  void forgetRequest();
 
   // The polling step; false when the line failed.
   bool pollStep();
@@ -318,6 +321,9 @@ class KRX520Device {
   bool takeGoAhead();
   void sendPage(std::size_t pageSize);
   bool readPageBytes(std::uint8_t* into, std::size_t count);
+  // Once the polling thread is to stop: polling steps until the reply on its way is handed over,
+  // for a short time at most.
+  void takeReplyOnItsWay();
   void pollingEnded();
 
   // One connect attempt on `name`; false when it failed, leaving no thread and the port closed.
@@ -359,8 +365,8 @@ class KRX520Device {
   bool connectUnderWay = false;
   // The connect under way tries no further port and ends with code 2.
   bool connectStopAsked = false;
-  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, buttonFrames,
-  // polling, pollingEnds and polledByCaller.
+  // Guards responseReady, reply, lastMessage, readBlock, writeBlock, goAheadDue, replyOnItsWay,
+  // buttonFrames, polling, pollingEnds and polledByCaller.
   std::mutex responseMutex;
   std::condition_variable responseCv;
   // A reply is handed over in `reply` and not taken yet.
@@ -387,6 +393,10 @@ class KRX520Device {
   // that is not a read a go-ahead to answer with the page; otherwise it is a confirmation come
   // late.
   bool goAheadDue = false;
+  // The last request's reply has not come, and its transaction did not give up on it at its own
+  // time-out: a polling thread that stops reads it first, so that it is not left on the line for
+  // the next connection to take as the reply of its own first request.
+  bool replyOnItsWay = false;
   // Button frames received and not yet taken by a wait of their button, oldest first, with the
   // times they came: the 64 latest, until the next connect.
   std::deque<KeptButtonFrame> buttonFrames;

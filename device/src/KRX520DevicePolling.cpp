@@ -31,6 +31,9 @@ constexpr milliseconds kConfirmationTime(16 * kPollPeriodMs);
 constexpr milliseconds kPageByteGap(100);
 // Button frames that no button wait has taken yet; the oldest go first.
 constexpr std::size_t kMaxButtonFrames = 64;
+// A device answers a request within a few milliseconds: a reply that hasn't come this long after
+// the polling thread was asked to stop is not waited for.
+constexpr milliseconds kReplyOnItsWay(100);
 
 class FrameCutShort : public std::runtime_error {
  public:
@@ -57,6 +60,7 @@ void pollLoop(KRX520Device* device) {
       std::this_thread::sleep_for(milliseconds(kPollPeriodMs));
     }
   }
+  device->takeReplyOnItsWay();
   device->pollingEnded();
 }
 
@@ -68,6 +72,7 @@ void KRX520Device::startPollThread() {
     responseReady = false;
     goAheadDue = false;
     partialFrameBytes = 0;
+    replyOnItsWay = false;
     // Presses that no wait took before this connection are not its gestures.
     buttonFrames.clear();
     polling = true;
@@ -84,6 +89,19 @@ void KRX520Device::stopPollThread() {
   if (!pollThread.joinable()) return;
   stopPolling.store(true);
   pollThread.join();
+}
+
+void KRX520Device::takeReplyOnItsWay() {
+  // Left on the line, the reply would reach the next connection, whose first request (the
+  // handshake) would take it as its own, since replies are matched by module only.
+  const Clock::time_point until = Clock::now() + kReplyOnItsWay;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(responseMutex);
+      if (!replyOnItsWay || responseReady) return;
+    }
+    if (Clock::now() >= until || !pollStep()) return;
+  }
 }
 
 void KRX520Device::pollingEnded() {
@@ -190,13 +208,14 @@ bool KRX520Device::readPageBytes(std::uint8_t* into, std::size_t count) {
   std::size_t got = 0;
   Clock::time_point lastByte = Clock::now();
   while (got < count) {
-    if (stopPolling.load()) return false;
     // The page is given up only when a look made after the gap finds nothing: bytes that came
-    // while this thread was kept off the processor are still taken.
+    // while this thread was kept off the processor are still taken. Once the thread is to stop,
+    // the page is given up at the first look that finds nothing, but the bytes that have come
+    // are read, so that they are not taken for frames.
     const bool gapOver = Clock::now() - lastByte >= kPageByteGap;
     const std::size_t waiting = serialPort->waitForBytes(count - got, gapOver ? 0 : kPollPeriodMs);
     if (waiting == 0) {
-      if (gapOver) return false;
+      if (gapOver || stopPolling.load()) return false;
       continue;
     }
     const std::size_t read = serialPort->read(into + got, std::min(waiting, count - got));

@@ -6,12 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,38 +51,6 @@ long long threadProcessorMilliseconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
-
-// Ends the program, naming what it guards, when the scope it guards has not ended within 20 s:
-// a test that hangs fails instead of stalling the run.
-class Watchdog {
- public:
-  explicit Watchdog(std::string what) : what_(std::move(what)), thread_([this] { watch(); }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ended_ = true;
-    }
-    endedCv_.notify_all();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  void watch() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!endedCv_.wait_for(lock, 20s, [this] { return ended_; })) {
-      std::fprintf(stderr, "%s: hung\n", what_.c_str());
-      std::_Exit(EXIT_FAILURE);
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable endedCv_;
-  bool ended_ = false;
-  const std::string what_;
-  std::thread thread_;
-};
 
 class ButtonGesture : public DeviceOnEmulator {
  protected:
@@ -177,7 +140,7 @@ TEST_F(ButtonGesture, KeptFramesReplayByTheTimesTheyCame) {
   connect();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Watchdog watchdog(c.what);
+    const Watchdog watchdog(c.what, 20s);
     for (const Move& m : c.moves) emulator.scheduleButton(m.button, m.state, m.after);
     // No wait runs while they come.
     ASSERT_TRUE(eventually([&] { return device->untakenButtonFrames().size() == c.moves.size(); }));

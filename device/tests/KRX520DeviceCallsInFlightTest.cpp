@@ -1,22 +1,19 @@
 // Calls that other threads have inside a device object when it is disconnected, reconnected or
 // destroyed, driven through the library's interface against the emulated device: a disconnect
 // ends a connect stuck behind another thread's transaction, destroy() ends every kind of call in
-// flight, a reconnect ends a transaction of the connection before, and reconnects while another
-// thread makes transactions all find the device. Every case runs under a watchdog that ends the
-// program, naming the case, instead of letting it stall.
+// flight, a reconnect ends a transaction of the connection before, a reply on its way at a
+// disconnect is not the next connection's, and reconnects while another thread makes
+// transactions all find the device. Every case runs under a watchdog that ends the program,
+// naming the case, instead of letting it stall.
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,36 +43,6 @@ constexpr std::uint16_t kUnanswered = 20;
 constexpr std::uint16_t kAnswered = 21;
 // The control register of the block size, the last request of a connect.
 constexpr std::uint16_t kBlockSizeRegister = 40;
-
-// Ends the program, naming `what`, when it still lives `limit` after it was made: a call that
-// hangs fails the run at once instead of stalling it. A limit for a hang, not a measure of speed.
-class Watchdog {
- public:
-  Watchdog(std::string what, std::chrono::seconds limit)
-      : thread_([this, what = std::move(what), limit] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!disarmed_.wait_for(lock, limit, [this] { return done_; })) {
-            std::fprintf(stderr, "%s: hung\n", what.c_str());
-            std::_Exit(EXIT_FAILURE);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    disarmed_.notify_all();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable disarmed_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 pid_t threadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
@@ -352,6 +319,40 @@ TEST_F(CallsInFlight, AReconnectEndsATransactionOfTheConnectionBefore) {
     EXPECT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
     waiting.join();
     EXPECT_EQ(codes::REQUEST_TIMEOUT, code.load());
+  }
+  device->destroy();
+}
+
+// A reply on its way when a disconnect comes is read before the port is let go, and its
+// transaction takes it: left on the line, it would reach the next connection, whose handshake
+// would take it as its own (replies are matched by module) and find no device. The reply comes
+// 50 ms after its request, the handshake's own 100 ms after the handshake: on a port opened
+// again at once, the late reply would come first, alone.
+TEST_F(CallsInFlight, AReplyOnItsWayIsNotTheNextConnections) {
+  constexpr int kRounds = 5;
+  constexpr std::uint16_t kHandshakeRegister = 9;
+  Watchdog watchdog("reconnects with a reply on its way", std::chrono::seconds(60));
+  EmulatedDevice emulator;
+  emulator.setRegister(1, kAnswered, 77);
+  KRX520DeviceInterface* device = newDevice();
+  device->connectToPort(emulator.portName());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    emulator.clearRequests();
+    emulator.injectFault(Fault::lateReply(std::chrono::milliseconds(50)).on(1, kAnswered));
+    emulator.injectFault(
+        Fault::lateReply(std::chrono::milliseconds(100)).on(1, kHandshakeRegister));
+    std::atomic<int> answer{0}, code{-2};
+    std::thread waiting([&] {
+      code = codeOf([&] { answer = device->readRegister(Register(1, kAnswered, 0), kForever); });
+    });
+    ASSERT_TRUE(emulator.waitForRequests(1, std::chrono::milliseconds(5000)));
+    device->disconnect();
+    waiting.join();
+    EXPECT_EQ(-1, code.load());
+    EXPECT_EQ(77, answer.load());
+    ASSERT_EQ(-1, codeOf([&] { device->connectToPort(emulator.portName()); }));
+    EXPECT_TRUE(device->isConnected());
   }
   device->destroy();
 }

@@ -16,7 +16,9 @@
 // for the next connection to take as its own.
 // disconnect() ends the transactions that other threads have waiting for a reply (code 6), and a
 // connect that another thread has under way: that connect tries no further port and ends with
-// code 2, and the disconnect returns once it has ended, the object disconnected. Two connects, or
+// code 2, and the disconnect returns once it has ended, the object disconnected. Before the port
+// is let go, a reply already on its way is read (for up to 100 ms) and its transaction takes it,
+// so that the next connection can't take it as its own. Two connects, or
 // two disconnects, wait for each other: the second connect then throws 8 if the first connected.
 // A disconnect does not end a waitButtonEvent under way, which needs no connection.
 //
@@ -149,9 +151,8 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // older ones, and a connect drops those of the connection before. Kept frames are replayed by
   // the times they came: once a wait has taken a frame, a gap of 200 ms or more after it (to the
   // next frame, or to now) is the quiet period that ends the wait, and the frames after it are
-  // the next wait's. So a
-  // long press made while no wait ran answers 0, then 1 at the next wait; two clicks 400 ms
-  // apart answer 2 twice. Needs no connection.
+  // the next wait's. So a long press made while no wait ran answers 0, then 1 at the next wait;
+  // two clicks 400 ms apart answer 2 twice. Needs no connection.
   virtual int waitButtonEvent(int button, unsigned timeoutMs) = 0;
   // Control register 4 = 1 when `value` is 0, else 0.
   virtual void setControlFlag4(int value) = 0;

@@ -1,15 +1,20 @@
 #pragma once
 // What every device test shares, whether it drives the device object or the library's interface:
-// a button event of the program's own, the code of a thrown KRX520Exception, and waiting for a
-// condition instead of sleeping.
+// a button event of the program's own, the code of a thrown KRX520Exception, waiting for a
+// condition instead of sleeping, and a watchdog for a call that may hang.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "krx520_device_library/KRX520DeviceTestHooks.h"
 #include "krx520_device_library/KRX520Exception.h"
@@ -54,5 +59,35 @@ inline bool eventually(const std::function<bool()>& condition) {
   }
   return true;
 }
+
+// Ends the program, naming `what`, when it still lives `limit` after it was made: a call that
+// hangs fails the run at once instead of stalling it. A limit for a hang, not a measure of speed.
+class Watchdog {
+ public:
+  Watchdog(std::string what, std::chrono::seconds limit)
+      : thread_([this, what = std::move(what), limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!disarmed_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "%s: hung\n", what.c_str());
+            std::_Exit(EXIT_FAILURE);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    disarmed_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable disarmed_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace krx520_device_test
