@@ -291,14 +291,17 @@ KRX520Device::CallInFlight::~CallInFlight() {
 
 void KRX520Device::endCalls() {
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
-    ending.store(true);
-  }
-  responseCv.notify_all();
-  {
-    std::lock_guard<std::mutex> lock(connectionMutex);
+    // The connect under way is asked to stop under the same hold of the connection lock that
+    // raises the flag: a connect whose last transaction the flag ends (the block size, whose
+    // failure a connect forgives) can then only end, under that lock, finding the stop asked.
+    std::lock_guard<std::mutex> connection(connectionMutex);
+    {
+      std::lock_guard<std::mutex> lock(responseMutex);
+      ending.store(true);
+    }
     stopConnectUnderWay();
   }
+  responseCv.notify_all();
   std::unique_lock<std::mutex> lock(callsMutex);
   callsLeft.wait(lock, [this] { return callsInFlight == 0; });
 }
