@@ -100,6 +100,11 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
                                 int timeoutMs, const EEPROMBlock* pageToWrite,
                                 std::uint8_t* pageRead) {
   std::lock_guard<std::mutex> transaction(transactionMutex);
+  // Held from the look at the port through the request's write: a polling thread that stops
+  // takes it before it drains the replies on their way, and so before its port can close. The
+  // port found open, the polling thread found running and the port written to are one
+  // connection's, or the request is not sent at all.
+  std::unique_lock<std::mutex> sending(sendMutex);
   if (!serialPort->isOpen()) throw KRX520Exception(codes::DEVICE_NOT_CONNECTED);
   unsigned pollingRun = 0;
   {
@@ -140,6 +145,7 @@ Register KRX520Device::exchange(CommunicationDirection direction, const Register
     forgetRequest();
     throw KRX520Exception(codes::DATA_NOT_SENT);
   }
+  sending.unlock();
 
   std::unique_lock<std::mutex> response(responseMutex);
   // No time to wait: whatever is handed over now is an earlier request's late reply.

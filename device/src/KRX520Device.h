@@ -8,8 +8,9 @@
 //
 // Callers may use one object from several threads: one transaction is in flight at a time, and
 // an operation made of several transactions is not atomic as a whole. A request goes out only
-// while the object's polling thread takes replies, and a polling thread that stops first reads
-// the reply on its way, so that no reply is left for a later connection to take as its own.
+// on the connection whose polling thread its transaction saw taking replies, before that thread
+// stops; a polling thread that stops first lets such a request out and reads the reply on its
+// way, so that no request or reply is left for a later connection to take as its own.
 //
 // Replies are matched to their request by module only, as the device's protocol allows: a reply
 // that comes after its transaction gave up, once the next request of the same module is out,
@@ -190,11 +191,13 @@ class KRX520Device {
   // go-ahead or button frame of an earlier connection left; throws std::system_error when no
   // thread can be started. A transaction needs it to send its request and for its reply.
   void startPollThread();
-  // Stops and joins the polling thread (nothing when none runs). None sends a request from the
-  // moment the stop is asked; the reply of one sent before, when it comes within 100 ms, is
-  // still read and handed over, so that the line is left with no reply on its way, and a
-  // transaction waiting for its reply and getting none ends with code 6. Not from the polling
-  // thread itself.
+  // Stops and joins the polling thread (nothing when none runs). A transaction that looks at the
+  // polling thread from the moment the stop is asked ends with code 6 and sends nothing; one
+  // that saw it running sends its request before the thread drains (a write that can't complete
+  // gives up within the port's write time-out), and the reply of each request sent, when it comes
+  // within 100 ms of the drain's start, is still read and handed over, so that the line is left
+  // with no reply on its way before the port can close; a transaction waiting for its reply and
+  // getting none ends with code 6. Not from the polling thread itself.
   void stopPollThread();
 
   SerialLink& port();
@@ -374,6 +377,12 @@ class KRX520Device {
   krx520_device_library::Register reply;
   // Held for the whole of one transaction: one request in flight at a time.
   std::mutex transactionMutex;
+  // Held by a transaction from its look at the port and the polling thread through its
+  // request's write, and taken once by a polling thread that stops, before it drains: the look
+  // and the write are one step that no stop comes between. Taken after transactionMutex, before
+  // responseMutex; held across the port's write, so nothing that a write calls (the line's write
+  // hook of a test included) may stop or join the polling thread.
+  std::mutex sendMutex;
   // Held by the polling step while it reads from the port.
   std::mutex serialReadMutex;
   krx_platform::NamedEvent buttonEvent;

@@ -92,6 +92,10 @@ void KRX520Device::stopPollThread() {
 }
 
 void KRX520Device::takeReplyOnItsWay() {
+  // A transaction that saw this thread running before the stop holds sendMutex until its request
+  // is written: the drain begins once that request is out, and every look from then on finds
+  // the stop. A write gives up within the port's write time-out.
+  { std::lock_guard<std::mutex> sending(sendMutex); }
   // Left on the line, the reply would reach the next connection, whose first request (the
   // handshake) would take it as its own, since replies are matched by module only.
   const Clock::time_point until = Clock::now() + kReplyOnItsWay;

@@ -514,6 +514,133 @@ TEST_F(ConnectionFromTwoThreads, TwoConnects) {
   expectUsable();
 }
 
+// A real port that stalls one thread once, for 300 ms: as if that thread were kept off the
+// processor inside its transaction, either after the look at the port (at isOpen(), once it has
+// answered) or after the look at the polling thread (at write(), before anything is written). It
+// counts the port's closes, so as to tell on which connection that thread's request went out.
+class StallingPort : public KRX520DeviceMain::SerialPortLink {
+ public:
+  enum class At { kPortCheck, kWrite };
+  static constexpr std::chrono::milliseconds kStall{300};
+
+  void stallThisThreadOnceAt(At at) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    armed_ = std::this_thread::get_id();
+    at_ = at;
+    stalled_ = false;
+    writtenAfterAClose_ = false;
+  }
+  // Whether the armed thread stalls now, after up to 5 s; the stall is then taken note of.
+  bool waitUntilStalled() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool stalled = changed_.wait_for(lock, 5s, [this] { return stalled_; });
+    stalled_ = false;
+    return stalled;
+  }
+  // Whether the stalled thread wrote on the port after a close that came after its stall began.
+  bool writtenAfterAClose() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writtenAfterAClose_;
+  }
+
+  bool isOpen() override {
+    const bool open = SerialPortLink::isOpen();
+    stallIfArmedAt(At::kPortCheck);
+    return open;
+  }
+  void close() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++closes_;
+    }
+    SerialPortLink::close();
+  }
+  std::size_t write(const std::uint8_t* data, std::size_t size) override {
+    stallIfArmedAt(At::kWrite);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (std::this_thread::get_id() == stalledThread_ && closes_ != closesAtStall_) {
+        writtenAfterAClose_ = true;
+      }
+    }
+    return SerialPortLink::write(data, size);
+  }
+
+ private:
+  void stallIfArmedAt(At at) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (armed_ != std::this_thread::get_id() || at_ != at) return;
+      armed_ = std::thread::id();
+      stalledThread_ = std::this_thread::get_id();
+      closesAtStall_ = closes_;
+      stalled_ = true;
+    }
+    changed_.notify_all();
+    std::this_thread::sleep_for(kStall);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread::id armed_;
+  At at_ = At::kWrite;
+  bool stalled_ = false;
+  std::thread::id stalledThread_;
+  unsigned closes_ = 0;
+  unsigned closesAtStall_ = 0;
+  bool writtenAfterAClose_ = false;
+};
+
+// A transaction kept off the processor inside its own steps, while a disconnect and a reconnect
+// come, writes its request on the connection it found, before that connection's port closes, or
+// writes nothing and ends with code 6: a request or a reply left for the next connection would
+// meet its handshake, which would take the reply as its own (replies are matched by module only)
+// and find no device. With the line paced at 115200 baud, the reply of a request that goes out
+// comes well within the 100 ms a stopping polling thread waits for it.
+TEST_F(Connection, ARequestGoesOutOnTheConnectionItFoundOrNotAtAll) {
+  constexpr std::uint16_t kAnswered = 21;
+  struct Case {
+    const char* where;
+    StallingPort::At at;
+    int rounds;
+  };
+  const Case cases[] = {{"after the look at the polling thread", StallingPort::At::kWrite, 20},
+                        {"after the look at the port", StallingPort::At::kPortCheck, 10}};
+  EmulatedDevice emulator;
+  emulator.setWirePacing(true);
+  emulator.setRegister(1, kAnswered, 77);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    auto port = std::make_unique<StallingPort>();
+    StallingPort& stallingPort = *port;
+    device = std::make_unique<KRX520Device>(std::move(port));
+    ASSERT_EQ(-1, run([&] { device->connectToPort(emulator.portName()); }).code);
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE(round);
+      Watchdog watchdog("a reconnect while a transaction is stalled", 20s);
+      std::atomic<int> serialNumber{0}, code{-2};
+      std::thread stalled([&] {
+        stallingPort.stallThisThreadOnceAt(c.at);
+        code = codeOf([&] { serialNumber = device->readRegister(Register(1, 13, 0), 5000); });
+      });
+      EXPECT_TRUE(stallingPort.waitUntilStalled());
+      device->disconnect();
+      const int reconnect = run([&] { device->connectToPort(emulator.portName()); }).code;
+      stalled.join();
+      ASSERT_EQ(-1, reconnect);
+      EXPECT_FALSE(stallingPort.writtenAfterAClose());
+      if (code.load() == -1) {
+        EXPECT_EQ(520001, serialNumber.load());
+      } else {
+        EXPECT_EQ(6, code.load());
+      }
+      EXPECT_EQ(77, device->readRegister(Register(1, kAnswered, 0), 1000));
+    }
+    device->disconnect();
+    EXPECT_TRUE(isFree(emulator.portName()));
+  }
+}
+
 // A device that drops the line or answers garbage is no device: the attempt ends with no
 // polling thread and the port closed, and the scan goes on to the next port.
 struct FailedAttempt {
