@@ -232,8 +232,10 @@ int KRX520Device::checkedEEPROMBlockSize() const {
 }
 
 EEPROMBlock KRX520Device::readEEPROMBlock(int address, int timeoutMs) {
-  checkedBlockSize(eepromBlockSize.load());
+  // The firmware decides first in every page transfer: before 1.2 no page moves, whatever block
+  // size register 40 gave (such a device may answer it with anything).
   requireExtendedEEPROMAccess();
+  checkedBlockSize(eepromBlockSize.load());
   EEPROMBlock block{};
   block.address = pageAddressOf(address);
   // The polling step has moved the page's bytes into readBlock before it hands the reply over;
@@ -245,8 +247,8 @@ EEPROMBlock KRX520Device::readEEPROMBlock(int address, int timeoutMs) {
 
 bool KRX520Device::writeEEPROMBlock(const EEPROMBlock* block, int timeoutMs) {
   if (block == nullptr) throw KRX520Exception(codes::NOT_A_VALID_PARAMETER);
-  checkedBlockSize(eepromBlockSize.load());
   requireExtendedEEPROMAccess();
+  checkedBlockSize(eepromBlockSize.load());
   const std::int32_t pageAddress = pageAddressOf(block->address);
   // The device answers with a go-ahead, the polling step sends writeBlock's bytes, and the
   // device's confirmation is this transaction's reply.
@@ -257,6 +259,7 @@ bool KRX520Device::writeEEPROMBlock(const EEPROMBlock* block, int timeoutMs) {
 }
 
 bool KRX520Device::writeEEPROM(const unsigned char* data, unsigned size, int address) {
+  requireExtendedEEPROMAccess();
   const int blockSize = checkedBlockSize(eepromBlockSize.load());
   if (!isWholePages(address, size, blockSize) || size == 0 || data == nullptr) return false;
   EEPROMBlock page{};
@@ -269,6 +272,7 @@ bool KRX520Device::writeEEPROM(const unsigned char* data, unsigned size, int add
 }
 
 void KRX520Device::readEEPROM(void* buffer, unsigned size, int address) {
+  requireExtendedEEPROMAccess();
   const int blockSize = checkedBlockSize(eepromBlockSize.load());
   if (!isWholePages(address, size, blockSize) || (size > 0 && buffer == nullptr)) {
     throw KRX520Exception(codes::NOT_A_VALID_PARAMETER);

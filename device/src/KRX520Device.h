@@ -71,17 +71,17 @@ class KRX520Device {
 
   // One page write of the first getEEPROMBlockSize() bytes of `block` at its address with the
   // low 4 bits cleared; true when the device confirms it with the value 0. Throws 1 for a null
-  // block, 0 for a block size other than 16 or 32, 17 before firmware 1.2, and the codes of a
-  // transaction.
+  // block, then 17 before firmware 1.2 (whatever the block size), then 0 for a block size other
+  // than 16 or 32, and the codes of a transaction.
   bool writeEEPROMBlock(const krx520_device_library::EEPROMBlock* block, int timeoutMs);
   // One page read at `address` with its low 4 bits cleared; the block answers that address.
   // Throws as writeEEPROMBlock.
   krx520_device_library::EEPROMBlock readEEPROMBlock(int address, int timeoutMs);
-  // `size` bytes by whole pages from `address`, each page with a time-out of 5000 ms. The
-  // address must be a multiple of 16 and the size a whole number of pages: otherwise
-  // writeEEPROM answers false and readEEPROM throws 1, before anything is sent. writeEEPROM
-  // answers true when every page was confirmed with 0 (false for no page), and stops at the
-  // first refused page. Throws 0 for a block size other than 16 or 32.
+  // `size` bytes by whole pages from `address`, each page with a time-out of 5000 ms. Throws 17
+  // before firmware 1.2 first, then 0 for a block size other than 16 or 32. The address must be
+  // a multiple of 16 and the size a whole number of pages: otherwise writeEEPROM answers false
+  // and readEEPROM throws 1, before any page is sent. writeEEPROM answers true when every page
+  // was confirmed with 0 (false for no page), and stops at the first refused page.
   bool writeEEPROM(const unsigned char* data, unsigned size, int address);
   void readEEPROM(void* buffer, unsigned size, int address);
 
@@ -99,7 +99,7 @@ class KRX520Device {
   int getEEPROMBlockSize() const;
   void setEEPROMBlockSize(int size);
   // The block size when pages move with it (16 or 32); KRX520Exception 0 otherwise, the refusal
-  // of every page transfer.
+  // of every page transfer on firmware 1.2 or later.
   int checkedEEPROMBlockSize() const;
 
   // ---- Calibration kept in the device ------------------------------------------------------
@@ -113,8 +113,10 @@ class KRX520Device {
   // calibration date, in that order. The correction triples, set 2, the drift table, the
   // uniformity target and the enabled-target flags are not stored. Throws 14 when the device
   // refuses a page of the target image. The writes that end with pages (this one,
-  // writeCalibrationData and writeTemperatureDriftParameters) throw 0 for a block size other
-  // than 16 or 32 before they write anything.
+  // writeCalibrationData and writeTemperatureDriftParameters) ask the firmware first: before
+  // 1.2 they write what precedes the pages and throw 17 at the first page, whatever the block
+  // size; on later firmware they throw 0 for a block size other than 16 or 32 before they write
+  // anything.
   void writeCalibrationParameters(huemetry::CalibrationParameters parameters);
   // The stored calibration: the matrix under D65 / 2 degree, correction factor 1 and offset 0,
   // the targets as readCalibrationData finds them, both dates and the drift table. Throws 0 for a
@@ -126,12 +128,12 @@ class KRX520Device {
   // (a firmware error, firmware before 1.2, a count that disagrees with the set, a set or version
   // the targets don't have) gives no targets; a firmware error at the first look at the set
   // gives the default targets. A fault of the line while reading them (codes 3, 6, 15 and 18,
-  // the port's exceptions) passes on, and so does 0 for a block size other than 16 or 32, met
-  // before the first target page.
+  // the port's exceptions) passes on, and so does 0 for a block size other than 16 or 32 on
+  // firmware 1.2 or later, met before the first target page.
   huemetry::CalibrationData readCalibrationData();
   // The stored target set with each target's measure, and its enabled flags from the device's
-  // mask. Throws 0 when the stored count disagrees with the stored set, and for a block size
-  // other than 16 or 32.
+  // mask. Throws 0 when the stored count disagrees with the stored set, then 17 before firmware
+  // 1.2, then 0 for a block size other than 16 or 32.
   huemetry::CalibrationData readCalibrationTargets();
   // Set 1, dated now: its date is not stored.
   huemetry::TargetMeasures readCalibrationTargetMeasures();

@@ -193,26 +193,30 @@ bool isLineFault(const KRX520Exception& e) {
          e.code == codes::DATA_NOT_SENT || e.code == codes::DEVICE_NOT_CONNECTED;
 }
 
+CalibrationData noTargets() { return CalibrationData(huemetry::TARGETS_NONE, 0); }
+
 // Inside a handler of `e` met while reading the targets: no targets for an answer of the
 // device, `e` again for a fault of the line.
 CalibrationData noTargetsUnlessLineFault(const KRX520Exception& e) {
   if (isLineFault(e)) throw;
-  return CalibrationData(huemetry::TARGETS_NONE, 0);
+  return noTargets();
 }
 
 // The stored targets, or no targets when the device doesn't give them (a firmware error,
-// firmware before 1.2, a count or set that doesn't hold together). A block size that no page
-// moves is this connection's fault, not the stored targets': it passes on as the page transfers'
-// refusal (code 0), like a fault of the line, so that the calibration is not read, and written
-// back, without targets.
+// firmware before 1.2, a count or set that doesn't hold together). The firmware decides first:
+// before 1.2 no target record is reached, whatever block size the device reported. On later
+// firmware a block size that no page moves is this connection's fault, not the stored targets':
+// it passes on as the page transfers' refusal (code 0), like a fault of the line, so that the
+// calibration is not read, and written back, without targets.
 CalibrationData storedTargetsOrNone(KRX520Device& device) {
   std::optional<CalibrationData> targets;
   try {
     targets.emplace(storedTargetSet(device));
+    if (!device.isExtendedEEPROMAccessSupported()) return noTargets();
   } catch (const KRX520Exception& e) {
     return noTargetsUnlessLineFault(e);
   }
-  requireMovablePages(device);
+  device.checkedEEPROMBlockSize();
   try {
     readTargetRecords(device, *targets);
   } catch (const KRX520Exception& e) {

@@ -46,7 +46,9 @@ double readScale(KRX520Device& device) {
   return static_cast<double>(scale);
 }
 
-void requireMovablePages(KRX520Device& device) { device.checkedEEPROMBlockSize(); }
+void requireMovablePages(KRX520Device& device) {
+  if (device.isExtendedEEPROMAccessSupported()) device.checkedEEPROMBlockSize();
+}
 
 void writeEepromImage(KRX520Device& device, const std::uint8_t* image, unsigned size,
                       unsigned address) {

@@ -56,10 +56,13 @@ void writeEepromTemperature(KRX520Device& device, unsigned address, double celsi
 // every stored value infinite or not a number: KRX520Exception 0.
 double readScale(KRX520Device& device);
 
-// A block size that no page moves fails an operation that moves pages with KRX520Exception 0, the
-// page transfers' own refusal, checked before its first write or its first page: a write then
-// changes nothing (not the counts and bounds that describe the pages either), and a read never
-// takes the refusal for stored data that doesn't hold together.
+// The firmware decides first: before 1.2 no page moves whatever block size the device reported,
+// and an operation that moves pages goes on to its first page, which fails with 17 as it does
+// with any block size. On later firmware, a block size that no page moves fails the operation
+// with KRX520Exception 0, the page transfers' own refusal, checked before its first write or its
+// first page: a write then changes nothing (not the counts and bounds that describe the pages
+// either), and a read never takes the refusal for stored data that doesn't hold together. The
+// firmware version is read once per connection, so this can also throw the codes of that read.
 void requireMovablePages(KRX520Device& device);
 
 // `size` bytes to the EEPROM from `address` by whole pages. A page the device refuses (an error

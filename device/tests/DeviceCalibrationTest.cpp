@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "huemetry/CalibrationParameters.h"
@@ -125,8 +126,8 @@ TEST_P(CalibrationBlockSize, WrittenAndReadBack) {
 
   device->writeCalibrationParameters(written);
 
-  // 54 register transactions, the firmware version before the first page, and the target image
-  // by pages from 256.
+  // 54 register transactions, the firmware version (asked first: it decides whether the block
+  // size matters), and the target image by pages from 256.
   EXPECT_EQ(pagesFrom(256, 256 / blockSize, blockSize), pageWrites(emulator));
   EXPECT_EQ(54u + 1u + 256u / blockSize, emulator.requests().size());
   EXPECT_EQ(1000000u, emulator.registerValue(23, 0));
@@ -438,6 +439,73 @@ TEST_F(Calibration, Firmware1Point1StopsAtTheFirstTargetPage) {
   // The calibration reads without targets until its stored drift table, which needs pages.
   emulator.setEeprom(250, {31});
   EXPECT_EQ(17, codeOf([&] { device->readCalibrationParameters(); }));
+}
+
+// Before firmware 1.2 the firmware decides, not the block size: whatever register 40 answered at
+// connect, the calibration reads give no targets for the stored set, and each write stores what
+// comes before its pages and ends with 17 at the first page. Every block size sees the same
+// answers and sends the same requests as block size 16.
+TEST_F(Calibration, BeforeFirmware1Point2TheBlockSizePlaysNoPart) {
+  connect();
+  device->writeCalibrationParameters(sampleCalibration());
+  storeSet2();
+  device->disconnect();
+  emulator.setFirmwareVersion(1, 1);
+
+  std::vector<std::string> requestsWith16;
+  for (const unsigned blockSize : {16u, 0u, 64u}) {
+    SCOPED_TRACE(blockSize);
+    emulator.setPageSize(blockSize);
+    emulator.setEeprom(250, {0xFF});  // no drift table stored
+    device->connectToPort(emulator.portName());
+    ASSERT_EQ(static_cast<int>(blockSize), device->getEEPROMBlockSize());
+    emulator.clearRequests();
+
+    const CalibrationData data = device->readCalibrationData();
+    EXPECT_EQ(huemetry::TARGETS_NONE, data.getTargetIndex());
+    EXPECT_EQ(0u, data.getTotTargets());
+    expectMeasure(ColorADC(100, 110, 120, 24.5), data.calibrationTargetMeasures.black);
+    expectMeasure(ColorADC(5, 6, 7, 25.0), data.currentTargetMeasures.black);
+
+    const CalibrationParameters read = device->readCalibrationParameters();
+    EXPECT_NEAR(123.4567895, read.calibrationMatrix.matrix[0][9], kHalfMillionth);
+    EXPECT_NEAR(1.5, read.uniformityFactor.component3, kHalfMillionth);
+    EXPECT_EQ(huemetry::TARGETS_NONE, read.calibrationData.getTargetIndex());
+    EXPECT_EQ(0u, read.calibrationData.getTotTargets());
+    expectMeasure(ColorADC(30000, 31000, 12000, -0.5),
+                  read.calibrationData.calibrationTargetMeasures.white);
+    expectSameDate(dateTimeOf(2023, 11, 5, 8, 9, 10), read.calibrationDateTime);
+    expectSameDate(dateTimeOf(2022, 1, 2, 3, 4, 5), read.targetMeasuresDateTime);
+    EXPECT_EQ(huemetry::TemperatureDriftParameters().totLUTEntries,
+              read.temperatureDriftParameters.totLUTEntries);
+
+    // A stored drift table is reached only by pages.
+    emulator.setEeprom(250, {31});
+    EXPECT_EQ(17, codeOf([&] { device->readCalibrationParameters(); }));
+
+    EXPECT_EQ(17, codeOf([&] { device->writeCalibrationParameters(sampleCalibration()); }));
+    EXPECT_EQ(17,
+              codeOf([&] { device->writeCalibrationData(sampleCalibration().calibrationData); }));
+    EXPECT_EQ(17, codeOf([&] {
+                device->writeTemperatureDriftParameters(huemetry::TemperatureDriftParameters());
+              }));
+    EXPECT_TRUE(pageWrites(emulator).empty());
+    EXPECT_EQ((Bytes{31, 0x80, 0x06, 0x80, 0x15}), emulator.eeprom(250, 5))
+        << "the drift table's count and bounds, written before its rows";
+
+    std::vector<std::string> requests;
+    for (const auto& request : emulator.requests()) {
+      const krx520_emulator::Frame& f = request.frame;
+      requests.push_back(std::string(1, static_cast<char>(f.direction)) + std::to_string(f.module) +
+                         "/" + std::to_string(f.address) + "=" + std::to_string(f.value));
+    }
+    if (blockSize == 16) {
+      requestsWith16 = requests;
+    } else {
+      EXPECT_EQ(requestsWith16, requests) << "the requests made with block size 16";
+    }
+    device->disconnect();
+  }
 }
 
 // A page of the target image that the device refuses fails the write with 14, and no page

@@ -25,6 +25,12 @@ EEPROMBlock blockOf(int address, const Bytes& bytes) {
   return block;
 }
 
+// Whether the device was asked nothing but its firmware version (control register 8), once.
+bool onlyTheFirmwareVersionWasAsked(const EmulatedDevice& emulator) {
+  const auto requests = emulator.requests();
+  return requests.size() == 1 && requests[0].frame.module == 1 && requests[0].frame.address == 8;
+}
+
 class EepromPage : public DeviceOnEmulator, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EepromPage, PagesMoveBothWays) {
@@ -194,7 +200,7 @@ TEST_F(EepromTransfer, ADroppedLineEndsAPageTransfer) {
   EXPECT_THROW(device->readEEPROMBlock(0x100, 300), std::exception);
 }
 
-TEST_F(EepromTransfer, BlockSizesOtherThan16Or32AreRefusedBeforeAnythingIsSent) {
+TEST_F(EepromTransfer, BlockSizesOtherThan16Or32AreRefusedBeforeAnyPageIsSent) {
   connect();
   Bytes buffer(64);
   const EEPROMBlock block = blockOf(0x100, pattern(16, 1));
@@ -206,7 +212,7 @@ TEST_F(EepromTransfer, BlockSizesOtherThan16Or32AreRefusedBeforeAnythingIsSent) 
     EXPECT_EQ(0, codeOf([&] { device->writeEEPROM(buffer.data(), 64, 0x100); }));
     EXPECT_EQ(0, codeOf([&] { device->readEEPROM(buffer.data(), 64, 0x100); }));
   }
-  EXPECT_TRUE(emulator.requests().empty());
+  EXPECT_TRUE(onlyTheFirmwareVersionWasAsked(emulator));
 }
 
 TEST_F(EepromTransfer, UnalignedOrPartialBulkTransfersAreRefused) {
@@ -226,17 +232,27 @@ TEST_F(EepromTransfer, UnalignedOrPartialBulkTransfersAreRefused) {
   EXPECT_FALSE(device->writeEEPROM(nullptr, 16, 0x100));
   EXPECT_EQ(1, codeOf([&] { device->writeEEPROMBlock(nullptr, 1000); }));
   EXPECT_EQ(1, codeOf([&] { device->readEEPROM(nullptr, 16, 0x100); }));
-  EXPECT_TRUE(emulator.requests().empty());
+  EXPECT_TRUE(onlyTheFirmwareVersionWasAsked(emulator));
   EXPECT_EQ(Bytes(64, 0xFF), emulator.eeprom(0x100, 64));
 }
 
+// The firmware decides first: before 1.2 every transfer is refused with 17 whatever the block
+// size, also one that no page moves, and also a bulk transfer that is not whole pages.
 TEST_F(EepromTransfer, PagesNeedFirmware1Point2) {
   connect();
   emulator.setFirmwareVersion(1, 1);
+  Bytes buffer(64);
   const EEPROMBlock block = blockOf(0x100, pattern(16, 1));
-  EXPECT_EQ(17, codeOf([&] { device->readEEPROMBlock(0x100, 1000); }));
-  EXPECT_EQ(17, codeOf([&] { device->writeEEPROMBlock(&block, 1000); }));
-  EXPECT_EQ(1u, emulator.requests().size()) << "only the firmware version was asked";
+  for (int blockSize : {16, 0, 64}) {
+    SCOPED_TRACE(blockSize);
+    device->setEEPROMBlockSize(blockSize);
+    EXPECT_EQ(17, codeOf([&] { device->readEEPROMBlock(0x100, 1000); }));
+    EXPECT_EQ(17, codeOf([&] { device->writeEEPROMBlock(&block, 1000); }));
+    EXPECT_EQ(17, codeOf([&] { device->writeEEPROM(buffer.data(), 64, 0x100); }));
+    EXPECT_EQ(17, codeOf([&] { device->readEEPROM(buffer.data(), 64, 0x100); }));
+    EXPECT_EQ(17, codeOf([&] { device->writeEEPROM(buffer.data(), 20, 0x105); }));
+  }
+  EXPECT_TRUE(onlyTheFirmwareVersionWasAsked(emulator));
 }
 
 }  // namespace

@@ -119,9 +119,10 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   // The calibration kept in the device. A target set that the device doesn't give (a firmware
   // error, firmware before 1.2, a count that disagrees with the set) reads as no targets; a fault
   // of the line while reading it (codes 3, 6, 15, 18, the port's exceptions) is thrown, and so is
-  // 0 when the block size reported at connect (getEEPROMBlockSize) is one no page moves (other
-  // than 16 or 32). The calibration and drift-table writes throw 0 for such a block size before
-  // they write anything.
+  // 0 on firmware 1.2 or later when the block size reported at connect (getEEPROMBlockSize) is
+  // one no page moves (other than 16 or 32). The calibration and drift-table writes throw 0 for
+  // such a block size before they write anything. Before firmware 1.2 the block size plays no
+  // part: the writes store what comes before their pages and throw 17 at the first page.
   virtual huemetry::CalibrationParameters readCalibrationParameters() = 0;
   virtual void writeCalibrationParameters(huemetry::CalibrationParameters parameters) = 0;
   virtual huemetry::TemperatureDriftParameters readTemperatureDriftParameters() = 0;
@@ -176,12 +177,15 @@ class KRX520_DEVICE_EXPORT KRX520DeviceInterface {
   virtual void writeRegister(Register reg, int timeoutMs) = 0;
   virtual int readRegister(Register reg, int timeoutMs) = 0;
   // One EEPROM page at its address with the low 4 bits cleared; the write answers whether the
-  // device confirmed it with 0.
+  // device confirmed it with 0. Pages and whole-page transfers throw 17 before firmware 1.2,
+  // before anything else is looked at but a null block, then 0 for a block size other than 16
+  // or 32.
   virtual bool writeEEPROMBlock(const EEPROMBlock* block, int timeoutMs) = 0;
   virtual EEPROMBlock readEEPROMBlock(int address, int timeoutMs) = 0;
   // Whole pages from an address that is a multiple of 16: the write answers whether every page
-  // was confirmed with 0 (false, with nothing sent, for a size that is not whole pages); the read
-  // throws 1 for such a size.
+  // was confirmed with 0 (false, with no page sent, for a size that is not whole pages); the read
+  // throws 1 for such a size. Both first ask the firmware version (once per connection) and
+  // throw the codes of that read.
   virtual bool writeEEPROM(const std::uint8_t* data, unsigned size, int address) = 0;
   virtual void readEEPROM(void* buffer, unsigned size, int address) = 0;
   // Bytes per EEPROM page (16 until a connect read the device's).
