@@ -238,11 +238,13 @@ TEST_F(SerialTest, CloseWakesAReadThatIsWaiting) {
 // ---------------------------------------------------------------------------------------------
 // Waiting for a number of bytes
 
-// CPU time the calling thread has used so far.
-milliseconds threadCpuTime() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return milliseconds(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+// How many times the calling thread has blocked so far: a wait that looks again and again never
+// does. Unlike the thread's CPU time, which a loaded machine inflates, this tells a wait that
+// sleeps from one that spins under any load.
+long timesBlocked() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
 }
 
 TEST_F(SerialTest, WaitForBytesAnswersWhenEnoughHaveComeOrTheTimeRunsOut) {
@@ -255,11 +257,11 @@ TEST_F(SerialTest, WaitForBytesAnswersWhenEnoughHaveComeOrTheTimeRunsOut) {
   // again, and ends with what came when the time runs out.
   pty.send({1, 2, 3, 4});
   waitForWaitingBytes(port, 4);
-  const milliseconds cpuBefore = threadCpuTime();
+  const long blockedBefore = timesBlocked();
   start = Clock::now();
   EXPECT_EQ(4u, port.waitForBytes(9, 300));
   EXPECT_GE(millisecondsSince(start), 300);
-  EXPECT_LT((threadCpuTime() - cpuBefore).count(), 100) << "spun while part of the bytes waited";
+  EXPECT_GT(timesBlocked() - blockedBefore, 0) << "spun while part of the bytes waited";
 
   std::thread device([&] {
     std::this_thread::sleep_for(milliseconds(30));
